@@ -1,0 +1,86 @@
+#include "core/search_core.h"
+
+#include <cstring>
+#include <utility>
+#include <vector>
+
+namespace halvory {
+
+namespace {
+
+// Closes a search that is still open when ProgramEnded unwinds through its owner.
+class OpenSearch {
+public:
+    OpenSearch(FileSearch& files, SearchHandle handle) : files_(files), handle_(handle) {}
+    OpenSearch(const OpenSearch&) = delete;
+    OpenSearch& operator=(const OpenSearch&) = delete;
+    ~OpenSearch() {
+        if (handle_ != INVALID_HANDLE_VALUE) files_.FindClose(handle_);
+    }
+    void Close() { files_.FindClose(std::exchange(handle_, INVALID_HANDLE_VALUE)); }
+
+private:
+    FileSearch& files_;
+    SearchHandle handle_;
+};
+
+}  // namespace
+
+std::string_view EntryName(const WIN32_FIND_DATA& entry) {
+    return {entry.cFileName, strnlen(entry.cFileName, MAX_PATH)};
+}
+
+void SearchCore::WalkFolder(const std::string& path) {
+    toolkit_.StripClear();
+    toolkit_.StripPrint("Searching " + path);
+    toolkit_.DoEvents();
+    if (!state_.Running) return;
+
+    std::vector<std::string> subFolders;
+    state_.WalkHandle = files_.FindFirstFileA((path + "*.*").c_str(), &state_.FindData);
+    if (state_.WalkHandle != INVALID_HANDLE_VALUE) {
+        do {
+            const WIN32_FIND_DATA& entry = state_.FindData;
+            if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+                // Drops "." and "..", and every folder whose name begins with a full stop
+                // together with all below it.
+                if (entry.cFileName[0] != '.') {
+                    if (!state_.FindMode) ++state_.FolderCount;
+                    subFolders.emplace_back(EntryName(entry));
+                }
+            } else if (!state_.FindMode) {
+                ++state_.FileCount;
+            }
+        } while (files_.FindNextFileA(state_.WalkHandle, &state_.FindData));
+        files_.FindClose(state_.WalkHandle);
+    }
+
+    if (state_.FindMode) {
+        toolkit_.SendMessageA(state_.ListWindow, WM_SETREDRAW, 0, 0);
+        ListMatches(path);
+        toolkit_.SendMessageA(state_.ListWindow, WM_VSCROLL, SB_BOTTOM, 0);
+        toolkit_.SendMessageA(state_.ListWindow, WM_SETREDRAW, 1, 0);
+    }
+
+    // No check of Running here: after a stop each collected subfolder still shows its
+    // "Searching " line once and returns at the check above.
+    for (const std::string& name : subFolders) WalkFolder(path + name + '\\');
+}
+
+void SearchCore::ListMatches(const std::string& path) {
+    state_.MatchHandle = files_.FindFirstFileA((path + state_.FileSpec).c_str(), &state_.FindData);
+    if (state_.MatchHandle == INVALID_HANDLE_VALUE) return;
+    OpenSearch search(files_, state_.MatchHandle);
+
+    std::string line;
+    do {
+        toolkit_.DoEvents();
+        if (!state_.Running) break;
+        line.assign(path).append(EntryName(state_.FindData));
+        toolkit_.SendMessageA(state_.ListWindow, LB_ADDSTRING, 0,
+                              reinterpret_cast<LPARAM>(line.c_str()));
+    } while (files_.FindNextFileA(state_.MatchHandle, &state_.FindData));
+    search.Close();
+}
+
+}  // namespace halvory

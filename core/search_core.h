@@ -1,0 +1,35 @@
+// The recursive folder walk, in its counting form (Folder Info) and its listing form (Find
+// Files). These are procedures of the main window: the window derives from this class.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "core/search_state.h"
+#include "platform/file_search.h"
+#include "platform/window_toolkit.h"
+
+namespace halvory {
+
+// The entry's name: cFileName up to its first NUL.
+std::string_view EntryName(const WIN32_FIND_DATA& entry);
+
+class SearchCore {
+public:
+    SearchCore(FileSearch& files, WindowToolkit& toolkit) : files_(files), toolkit_(toolkit) {}
+
+    // Visits the folder (a path ending in a backslash) and every folder below it, pre-order,
+    // in the order the platform returns entries.
+    void WalkFolder(const std::string& path);
+    // Appends to the result list every entry of the folder that matches FileSpec.
+    void ListMatches(const std::string& path);
+
+    SearchState& State() { return state_; }
+
+protected:
+    FileSearch& files_;
+    WindowToolkit& toolkit_;
+    SearchState state_;
+};
+
+}  // namespace halvory

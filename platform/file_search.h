@@ -1,0 +1,65 @@
+// The four kernel file-search functions the program reads the file system through, in their
+// narrow-character form, with the record and constants they use. Names and values are the
+// kernel's own, so that the Windows build can forward straight to kernel32.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/basic_types.h"
+
+namespace halvory {
+
+inline constexpr int MAX_PATH = 260;
+inline constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x10;
+
+struct FILETIME {
+    DWORD dwLowDateTime;
+    DWORD dwHighDateTime;
+};
+
+// Laid out exactly like the kernel's WIN32_FIND_DATAA.
+struct WIN32_FIND_DATA {
+    DWORD dwFileAttributes;
+    FILETIME ftCreationTime;
+    FILETIME ftLastAccessTime;
+    FILETIME ftLastWriteTime;
+    DWORD nFileSizeHigh;
+    DWORD nFileSizeLow;
+    DWORD dwReserved0;
+    DWORD dwReserved1;
+    char cFileName[MAX_PATH];
+    char cAlternateFileName[14];
+};
+
+// An opaque search handle; wide enough to carry a kernel HANDLE.
+using SearchHandle = std::intptr_t;
+inline constexpr SearchHandle INVALID_HANDLE_VALUE = -1;
+
+// Values of the last-error query, as the kernel numbers them.
+inline constexpr DWORD ERROR_SUCCESS = 0;
+inline constexpr DWORD ERROR_FILE_NOT_FOUND = 2;  // the folder was read; nothing matched
+inline constexpr DWORD ERROR_PATH_NOT_FOUND = 3;  // no such folder
+inline constexpr DWORD ERROR_ACCESS_DENIED = 5;
+inline constexpr DWORD ERROR_INVALID_HANDLE = 6;
+inline constexpr DWORD ERROR_NOT_ENOUGH_MEMORY = 8;
+inline constexpr DWORD ERROR_NO_MORE_FILES = 18;
+inline constexpr DWORD ERROR_NOT_READY = 21;
+inline constexpr DWORD ERROR_INVALID_NAME = 123;
+inline constexpr DWORD ERROR_FILENAME_EXCED_RANGE = 206;
+
+class FileSearch {
+public:
+    virtual ~FileSearch() = default;
+
+    // Bit i set: the drive with letter 'A' + i exists.
+    virtual DWORD GetLogicalDrives() = 0;
+    // fileName is a folder path ending in a backslash followed by a pattern.
+    virtual SearchHandle FindFirstFileA(const char* fileName, WIN32_FIND_DATA* findData) = 0;
+    virtual BOOL FindNextFileA(SearchHandle search, WIN32_FIND_DATA* findData) = 0;
+    // Nonzero when an open search was closed; zero for anything else.
+    virtual BOOL FindClose(SearchHandle search) = 0;
+    // Why the last call of this interface failed.
+    virtual DWORD GetLastError() = 0;
+};
+
+}  // namespace halvory

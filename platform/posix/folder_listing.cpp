@@ -1,0 +1,137 @@
+#include "platform/posix/folder_listing.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+
+#include "platform/posix/drive_table.h"
+
+namespace halvory::posix {
+
+namespace {
+
+// File times come from a clock that runs up to a tick behind the one read here; a folder
+// changed within this margin of its read may change again without its times showing it.
+constexpr long kTimestampMarginNs = 100'000'000;
+
+DWORD ErrorFromErrno(int error) {
+    switch (error) {
+        case ENOENT:
+        case ENOTDIR:
+            return ERROR_PATH_NOT_FOUND;
+        case EACCES:
+        case EPERM:
+            return ERROR_ACCESS_DENIED;
+        case ENAMETOOLONG:
+            return ERROR_FILENAME_EXCED_RANGE;
+        case ENOMEM:
+            return ERROR_NOT_ENOUGH_MEMORY;
+        case EIO:
+        case ENXIO:
+        case ENOMEDIUM:
+        case ENODEV:
+            return ERROR_NOT_READY;
+        default:
+            return ERROR_ACCESS_DENIED;
+    }
+}
+
+bool SameTime(const timespec& a, const timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+long long Nanoseconds(const timespec& t) {
+    return static_cast<long long>(t.tv_sec) * 1'000'000'000LL + t.tv_nsec;
+}
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    ~FileDescriptor() {
+        if (fd_ >= 0) close(fd_);
+    }
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+bool IsFolderEntry(int folderFd, const dirent64& entry, bool& isLink) {
+    isLink = entry.d_type == DT_LNK;
+    if (entry.d_type != DT_UNKNOWN) return entry.d_type == DT_DIR;
+    // Only where the file system does not give the type in the entry.
+    struct stat info {};
+    if (fstatat(folderFd, entry.d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    isLink = S_ISLNK(info.st_mode);
+    return S_ISDIR(info.st_mode);
+}
+
+}  // namespace
+
+bool FolderListing::Unchanged(const std::string& path) const {
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0) return false;
+    return info.st_dev == device && info.st_ino == inode && SameTime(info.st_mtim, modified) &&
+           SameTime(info.st_ctim, changed);
+}
+
+ReadResult ReadFolder(const std::string& path, bool atDriveRoot, PseudoFileSystems& pseudo) {
+    timespec readStart{};
+    clock_gettime(CLOCK_REALTIME, &readStart);
+
+    const FileDescriptor folder(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY));
+    if (folder.get() < 0) return {nullptr, ErrorFromErrno(errno)};
+
+    struct stat info {};
+    if (fstat(folder.get(), &info) != 0) return {nullptr, ErrorFromErrno(errno)};
+    if (pseudo.OnPseudoFileSystem(info.st_dev, folder.get())) return {nullptr, ERROR_ACCESS_DENIED};
+
+    auto listing = std::make_shared<FolderListing>();
+    listing->device = info.st_dev;
+    listing->inode = info.st_ino;
+    listing->modified = info.st_mtim;
+    listing->changed = info.st_ctim;
+
+    alignas(dirent64) char buffer[32768];
+    bool complete = false;
+    for (;;) {
+        const ssize_t bytes = getdents64(folder.get(), buffer, sizeof buffer);
+        if (bytes < 0) {
+            if (errno == EINTR) continue;
+            // An unreadable rest ends the listing as if the last entry had been reached.
+            break;
+        }
+        if (bytes == 0) {
+            complete = true;
+            break;
+        }
+        for (ssize_t offset = 0; offset < bytes;) {
+            const auto* entry = reinterpret_cast<const dirent64*>(buffer + offset);
+            offset += entry->d_reclen;
+            const std::string_view name(entry->d_name);
+            if (atDriveRoot && (name == "." || name == "..")) continue;
+            // Longer than the entry record can carry: cannot happen with NAME_MAX 255, and a
+            // cut name would lead elsewhere.
+            if (name.size() >= static_cast<size_t>(MAX_PATH)) continue;
+            bool isLink = false;
+            const bool isFolder = IsFolderEntry(folder.get(), *entry, isLink);
+            listing->entries.push_back({static_cast<std::uint32_t>(listing->names.size()),
+                                        static_cast<std::uint16_t>(name.size()), isFolder,
+                                        isLink});
+            listing->names += name;
+        }
+    }
+    SwapSeparators(listing->names);
+
+    const long long lastChange = std::max(Nanoseconds(info.st_mtim), Nanoseconds(info.st_ctim));
+    listing->reusable = complete && lastChange + kTimestampMarginNs < Nanoseconds(readStart);
+    return {std::move(listing), ERROR_SUCCESS};
+}
+
+}  // namespace halvory::posix

@@ -1,0 +1,54 @@
+// One folder's entries, read in a single pass with getdents64, in the order the file system
+// returns them, names already in the system's spelling.
+#pragma once
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/file_search.h"
+#include "platform/posix/pseudo_file_systems.h"
+
+namespace halvory::posix {
+
+struct FolderListing {
+    struct Entry {
+        std::uint32_t nameOffset;
+        std::uint16_t nameLength;
+        bool isFolder;
+        bool isLink;
+    };
+
+    std::vector<Entry> entries;
+    std::string names;
+
+    // What the folder was when it was read, to tell later whether it has changed since.
+    dev_t device = 0;
+    ino_t inode = 0;
+    timespec modified{};
+    timespec changed{};
+    // Read completely, and last changed long enough before the read that any later change
+    // shows in its times.
+    bool reusable = false;
+
+    std::string_view Name(const Entry& entry) const {
+        return {names.data() + entry.nameOffset, entry.nameLength};
+    }
+    // Whether the folder at path is still exactly what was read.
+    bool Unchanged(const std::string& path) const;
+};
+
+struct ReadResult {
+    std::shared_ptr<const FolderListing> listing;
+    DWORD error = ERROR_SUCCESS;
+};
+
+// Reads every entry of the folder; at a drive root "." and ".." are left out.
+ReadResult ReadFolder(const std::string& path, bool atDriveRoot, PseudoFileSystems& pseudo);
+
+}  // namespace halvory::posix

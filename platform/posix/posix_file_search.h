@@ -1,0 +1,55 @@
+// The kernel's directory search on a POSIX file system, over a table of drives.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/file_search.h"
+#include "platform/posix/drive_table.h"
+#include "platform/posix/folder_listing.h"
+#include "platform/posix/name_pattern.h"
+#include "platform/posix/pseudo_file_systems.h"
+
+namespace halvory::posix {
+
+class PosixFileSearch final : public FileSearch {
+public:
+    explicit PosixFileSearch(DriveTable drives = DriveTable::Default());
+
+    DWORD GetLogicalDrives() override;
+    SearchHandle FindFirstFileA(const char* fileName, WIN32_FIND_DATA* findData) override;
+    BOOL FindNextFileA(SearchHandle search, WIN32_FIND_DATA* findData) override;
+    BOOL FindClose(SearchHandle search) override;
+    DWORD GetLastError() override { return lastError_; }
+
+    size_t OpenSearchCount() const { return searchSlots_.size() - freeSlots_.size(); }
+
+private:
+    struct Search {
+        std::shared_ptr<const FolderListing> listing;
+        std::optional<NamePattern> pattern;
+        size_t next = 0;
+        std::uint32_t generation = 0;
+        bool open = false;
+    };
+
+    // The folder's entries: those just read for the search before, when the folder has not
+    // changed since, so that a folder walked and then searched for a pattern is read once.
+    std::shared_ptr<const FolderListing> Listing(const ResolvedSearch& where, DWORD& error);
+    Search* Find(SearchHandle handle);
+    bool DeliverNext(Search& search, WIN32_FIND_DATA* findData);
+    void Release(size_t slot);
+
+    DriveTable drives_;
+    PseudoFileSystems pseudo_;
+    std::vector<Search> searchSlots_;
+    std::vector<size_t> freeSlots_;
+    std::shared_ptr<const FolderListing> recent_;
+    std::string recentFolder_;
+    DWORD lastError_ = ERROR_SUCCESS;
+};
+
+}  // namespace halvory::posix

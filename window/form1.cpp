@@ -1,0 +1,113 @@
+#include "window/form1.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace halvory {
+
+void Form1::Form_Load() {
+    toolkit_.SetScaleModePixels();
+    state_.StripHeight = toolkit_.StripPixelHeight();
+    state_.ListWindow = toolkit_.ListWindow();
+    // A hint: the list grows past it.
+    toolkit_.SendMessageA(state_.ListWindow, LB_INITSTORAGE, 30000, 6000000);
+    const double left = (toolkit_.ScreenWidth() - toolkit_.WindowWidth()) * 0.5;
+    const double top = (toolkit_.ScreenHeight() - toolkit_.WindowHeight()) * 0.5;
+    toolkit_.MoveForm(static_cast<int>(std::lround(left)), static_cast<int>(std::lround(top)));
+}
+
+void Form1::Form_Resize() {
+    // A client area lower than the strip leaves the list at height 0, never below.
+    const int height = std::max(0, toolkit_.ClientHeight() - state_.StripHeight);
+    toolkit_.MoveWindow(state_.ListWindow, 0, 0, toolkit_.ClientWidth(), height, 1);
+}
+
+void Form1::Form_KeyDown(int KeyCode, int /*Shift*/) {
+    if (KeyCode == vbKeyEscape && state_.Running) state_.Running = false;
+}
+
+void Form1::Form_Unload(int& /*Cancel*/) { toolkit_.EndProgram(); }
+
+void Form1::mnuFindFiles_Click() {
+    if (findFilesActive_) {
+        state_.Running = false;
+        return;
+    }
+
+    state_.FileSpec = toolkit_.InputBox(kFindFilesPrompt, "Find File(s)", "*.exe");
+    if (state_.FileSpec.empty()) return;
+
+    toolkit_.SetMousePointer(MousePointer::Hourglass);
+    state_.Running = true;
+    state_.FindMode = true;
+    toolkit_.SetMenuCaption(MenuCommand::mnuFindFiles, "&Stop!");
+    findFilesActive_ = true;
+    toolkit_.SetMenuEnabled(MenuCommand::mnuFolderInfo, false);
+    toolkit_.ListClear();
+
+    const DWORD drives = files_.GetLogicalDrives();
+    for (int i = 0; i < 32; ++i) {
+        if ((drives >> i & 1u) && state_.Running) {
+            WalkFolder(std::string(1, static_cast<char>('A' + i)) + ":\\");
+        }
+    }
+
+    state_.Running = false;
+    state_.FindMode = false;
+    toolkit_.SetMenuCaption(MenuCommand::mnuFindFiles, "&Find File(s)...");
+    findFilesActive_ = false;
+    toolkit_.SetMenuEnabled(MenuCommand::mnuFolderInfo, true);
+    toolkit_.SetMousePointer(MousePointer::Default);
+    toolkit_.StripClear();
+    toolkit_.StripPrint("Find File(s): " + std::to_string(toolkit_.ListCount()) +
+                        " items found matching \"" + state_.FileSpec + "\"");
+    toolkit_.Beep();
+}
+
+bool Form1::FolderReadable(const std::string& path) {
+    const SearchHandle search = files_.FindFirstFileA((path + "*.*").c_str(), &state_.FindData);
+    const DWORD openError = files_.GetLastError();
+    if (files_.FindClose(search)) return true;
+    // The folder was read and held no entry at all: an empty drive root.
+    return openError == ERROR_FILE_NOT_FOUND;
+}
+
+void Form1::mnuFolderInfo_Click() {
+    if (folderInfoActive_) {
+        state_.Running = false;
+        return;
+    }
+
+    std::string path = toolkit_.InputBox("Enter a valid explicit path:", "Folder Info", "C:\\");
+    if (path.size() < 2) return;
+    if (path[1] != ':') return;
+    if (path.back() != '\\') path += '\\';
+    if (!FolderReadable(path)) {
+        toolkit_.MsgBox(path, MB_ICONINFORMATION, "Path is invalid");
+        return;
+    }
+
+    toolkit_.SetMousePointer(MousePointer::Hourglass);
+    state_.Running = true;
+    toolkit_.SetMenuCaption(MenuCommand::mnuFolderInfo, "&Stop!");
+    folderInfoActive_ = true;
+    toolkit_.SetMenuEnabled(MenuCommand::mnuFindFiles, false);
+    toolkit_.ListClear();
+    state_.FolderCount = 0;
+    state_.FileCount = 0;
+
+    WalkFolder(path);
+
+    state_.Running = false;
+    toolkit_.SetMenuCaption(MenuCommand::mnuFolderInfo, "&Folder Info...");
+    folderInfoActive_ = false;
+    toolkit_.SetMenuEnabled(MenuCommand::mnuFindFiles, true);
+    toolkit_.StripClear();
+    toolkit_.SetMousePointer(MousePointer::Default);
+    toolkit_.MsgBox("Total folders: \t" + std::to_string(state_.FolderCount) +
+                        "\r\nTotal files: \t" + std::to_string(state_.FileCount),
+                    MB_OK, "Folder Info for: " + path);
+}
+
+}  // namespace halvory
