@@ -1,0 +1,65 @@
+#include "tests/support/faulty_file_search.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace halvory::testing {
+
+namespace {
+
+std::string FolderKey(std::string_view fileName) {
+    std::string folder(fileName.substr(0, fileName.rfind('\\') + 1));
+    for (char& c : folder) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return folder;
+}
+
+}  // namespace
+
+void FaultyFileSearch::FailOpen(std::string folder, DWORD error) {
+    failOpen_[FolderKey(folder)] = error;
+}
+
+void FaultyFileSearch::FailAdvanceAfter(std::string folder, int entries) {
+    failAdvanceAfter_[FolderKey(folder)] = entries;
+}
+
+SearchHandle FaultyFileSearch::FindFirstFileA(const char* fileName, WIN32_FIND_DATA* findData) {
+    opened.emplace_back(fileName);
+    const std::string folder = FolderKey(fileName);
+    if (auto failure = failOpen_.find(folder); failure != failOpen_.end()) {
+        injectedError_ = failure->second;
+        return INVALID_HANDLE_VALUE;
+    }
+    injectedError_ = 0;
+    const SearchHandle handle = inner_.FindFirstFileA(fileName, findData);
+    if (handle == INVALID_HANDLE_VALUE) return handle;
+    OpenSearch search;
+    if (auto limit = failAdvanceAfter_.find(folder); limit != failAdvanceAfter_.end()) {
+        search.limit = limit->second;
+    }
+    open_[handle] = search;
+    mostOpen_ = std::max(mostOpen_, OpenNow());
+    return handle;
+}
+
+BOOL FaultyFileSearch::FindNextFileA(SearchHandle handle, WIN32_FIND_DATA* findData) {
+    injectedError_ = 0;
+    auto search = open_.find(handle);
+    if (search != open_.end() && search->second.limit >= 0 &&
+        search->second.delivered >= search->second.limit) {
+        injectedError_ = ERROR_NOT_READY;
+        return 0;
+    }
+    const BOOL advanced = inner_.FindNextFileA(handle, findData);
+    if (advanced && search != open_.end()) ++search->second.delivered;
+    return advanced;
+}
+
+BOOL FaultyFileSearch::FindClose(SearchHandle handle) {
+    injectedError_ = 0;
+    const BOOL closed = inner_.FindClose(handle);
+    if (closed) open_.erase(handle);
+    return closed;
+}
+
+}  // namespace halvory::testing

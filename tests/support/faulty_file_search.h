@@ -1,0 +1,48 @@
+// Wraps a real file search to inject what a test cannot provoke on a real disk as root (a
+// refused folder, an advance that fails) and to watch how searches are opened and closed.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/file_search.h"
+
+namespace halvory::testing {
+
+class FaultyFileSearch : public FileSearch {
+public:
+    explicit FaultyFileSearch(FileSearch& inner) : inner_(inner) {}
+
+    // Opens of a search in this folder (a path ending in a backslash, in any case) fail with
+    // the error.
+    void FailOpen(std::string folder, DWORD error = ERROR_ACCESS_DENIED);
+    // Searches in this folder deliver at most this many entries, then an advance fails.
+    void FailAdvanceAfter(std::string folder, int entries);
+
+    // Searches open now, the most ever open at once, and every search string opened.
+    int OpenNow() const { return static_cast<int>(open_.size()); }
+    int MostOpen() const { return mostOpen_; }
+    std::vector<std::string> opened;
+
+    DWORD GetLogicalDrives() override { return inner_.GetLogicalDrives(); }
+    SearchHandle FindFirstFileA(const char* fileName, WIN32_FIND_DATA* findData) override;
+    BOOL FindNextFileA(SearchHandle search, WIN32_FIND_DATA* findData) override;
+    BOOL FindClose(SearchHandle search) override;
+    DWORD GetLastError() override { return injectedError_ ? injectedError_ : inner_.GetLastError(); }
+
+private:
+    FileSearch& inner_;
+    std::map<std::string, DWORD> failOpen_;
+    std::map<std::string, int> failAdvanceAfter_;
+    struct OpenSearch {
+        int delivered = 1;
+        int limit = -1;
+    };
+    std::map<SearchHandle, OpenSearch> open_;
+    int mostOpen_ = 0;
+    DWORD injectedError_ = 0;
+};
+
+}  // namespace halvory::testing
