@@ -1,1 +1,246 @@
+// The POSIX search against what the kernel functions do: drives, dot entries, links, pseudo file
+// systems, errors, handles, names, and the reuse of a folder's entries between two searches.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+#include <vector>
+
+#include "core/search_core.h"
+#include "platform/posix/posix_file_search.h"
+#include "tests/support/search_results.h"
+#include "tests/support/temp_tree.h"
+
+namespace halvory::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using posix::DriveTable;
+using posix::PosixFileSearch;
+
+bool Contains(const std::vector<std::string>& names, const std::string& name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+class PosixSearch : public ::testing::Test {
+protected:
+    PosixSearch() {
+        drives_.Assign('C', tree_.Root().string());
+        files_ = std::make_unique<PosixFileSearch>(drives_);
+    }
+    // Lets the folder's times fall far enough behind the clock that its entries may be reused.
+    static void LetTimesSettle() { std::this_thread::sleep_for(std::chrono::milliseconds(150)); }
+
+    TempTree tree_;
+    DriveTable drives_;
+    std::unique_ptr<PosixFileSearch> files_;
+};
+
+TEST_F(PosixSearch, DrivesComeFromTheTableInEitherCase) {
+    DriveTable drives;
+    drives.Assign('a', tree_.Root().string());
+    drives.Assign('D', tree_.Root().string());
+    PosixFileSearch files(drives);
+    EXPECT_EQ(files.GetLogicalDrives(), 0b1001u);
+    tree_.File("x.txt");
+    EXPECT_EQ(SearchAll(files, "d:\\*.txt").names, std::vector<std::string>{"x.txt"});
+    EXPECT_EQ(SearchAll(files, "B:\\*.*").openError, ERROR_PATH_NOT_FOUND);
+    EXPECT_EQ(DriveTable::Default().Mask(), 1u << 2);
+    EXPECT_EQ(*DriveTable::Default().Root('c'), "/");
+}
+
+TEST_F(PosixSearch, DotEntriesEverywhereButAtTheDriveRoot) {
+    tree_.File("A/f");
+    const SearchResult root = SearchAll(*files_, "C:\\*.*");
+    EXPECT_FALSE(Contains(root.names, "."));
+    EXPECT_FALSE(Contains(root.names, ".."));
+    EXPECT_TRUE(Contains(root.names, "A"));
+    const SearchResult sub = SearchAll(*files_, "C:\\A\\*.*");
+    EXPECT_TRUE(Contains(sub.names, "."));
+    EXPECT_TRUE(Contains(sub.names, ".."));
+    // A root folder named by ".." components is still the root.
+    EXPECT_FALSE(Contains(SearchAll(*files_, "C:\\A\\..\\*.*").names, ".."));
+}
+
+TEST_F(PosixSearch, NoPathLeavesTheDriveRoot) {
+    tree_.File("inside.txt");
+    const SearchResult result = SearchAll(*files_, "C:\\..\\..\\..\\*.txt");
+    EXPECT_EQ(result.names, std::vector<std::string>{"inside.txt"});
+}
+
+TEST_F(PosixSearch, EntriesComeInTheFileSystemsOrderWithTheirKind) {
+    tree_.Files({"A/one", "A/two", "A/three"});
+    tree_.Folder("A/sub");
+    std::vector<std::string> expected{".", ".."};
+    for (const auto& entry : fs::directory_iterator(tree_.Root() / "A")) {
+        expected.push_back(entry.path().filename().string());
+    }
+    SearchResult result = SearchAll(*files_, "C:\\A\\*.*");
+    // readdir order, with "." and ".." wherever the file system puts them.
+    std::vector<std::string> withoutDots;
+    for (size_t i = 0; i < result.names.size(); ++i) {
+        if (result.names[i] != "." && result.names[i] != "..") withoutDots.push_back(result.names[i]);
+        EXPECT_EQ(result.folders[i], result.names[i] == "sub" || result.names[i][0] == '.')
+            << result.names[i];
+    }
+    EXPECT_EQ(withoutDots, std::vector<std::string>(expected.begin() + 2, expected.end()));
+}
+
+TEST_F(PosixSearch, SymbolicLinksAreNeverFolders) {
+    tree_.Folder("A/real");
+    fs::create_directory_symlink(tree_.Root() / "A/real", tree_.Root() / "A/to-folder");
+    fs::create_directory_symlink(tree_.Root() / "A", tree_.Root() / "A/loop");
+    fs::create_symlink(tree_.Root() / "missing", tree_.Root() / "A/dangling");
+    const SearchResult result = SearchAll(*files_, "C:\\A\\*.*");
+    for (size_t i = 0; i < result.names.size(); ++i) {
+        const std::string& name = result.names[i];
+        EXPECT_EQ(result.folders[i], name == "real" || name == "." || name == "..") << name;
+    }
+    EXPECT_EQ(result.names.size(), 6u);
+}
+
+TEST_F(PosixSearch, PseudoFileSystemsAreListedButRefused) {
+    if (!fs::exists("/proc/self")) GTEST_SKIP() << "no /proc here";
+    PosixFileSearch machine(DriveTable::Default());
+    const SearchResult root = SearchAll(machine, "C:\\*.*");
+    ASSERT_TRUE(Contains(root.names, "proc"));
+    for (const char* pseudo : {"C:\\proc\\*.*", "C:\\proc\\self\\*.*", "C:\\sys\\*.*"}) {
+        if (std::string(pseudo).find("sys") != std::string::npos && !fs::exists("/sys/kernel")) {
+            continue;
+        }
+        EXPECT_EQ(SearchAll(machine, pseudo).openError, ERROR_ACCESS_DENIED) << pseudo;
+    }
+    // A real file system below "/" is walked like any folder.
+    std::string treePath = tree_.Root().relative_path().string();
+    std::replace(treePath.begin(), treePath.end(), '/', '\\');
+    EXPECT_TRUE(SearchAll(machine, "C:\\" + treePath + "\\*.*").opened);
+}
+
+TEST_F(PosixSearch, FailuresTellNoMatchFromNoFolder) {
+    tree_.File("A/a.txt");
+    struct Row {
+        std::string fileName;
+        DWORD error;
+    };
+    const Row rows[] = {
+        {"C:\\A\\*.exe", ERROR_FILE_NOT_FOUND},
+        {"C:\\NoSuchFolder\\*.*", ERROR_PATH_NOT_FOUND},
+        {"C:\\A\\a.txt\\*.*", ERROR_PATH_NOT_FOUND},
+        {"C:\\A\\", ERROR_FILE_NOT_FOUND},
+        {"C:\\" + std::string(5000, 'x') + "\\*.*", ERROR_FILENAME_EXCED_RANGE},
+        {"*.*", ERROR_INVALID_NAME},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(SearchAll(*files_, row.fileName).openError, row.error) << row.fileName.substr(0, 40);
+    }
+}
+
+TEST_F(PosixSearch, UnreadableFolderIsAccessDenied) {
+    if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
+    const fs::path locked = tree_.Folder("locked");
+    fs::permissions(locked, fs::perms::none);
+    EXPECT_EQ(SearchAll(*files_, "C:\\locked\\*.*").openError, ERROR_ACCESS_DENIED);
+}
+
+TEST_F(PosixSearch, HandlesSurviveDoubleCloseStaleUseAndManyOpenAtOnce) {
+    tree_.Files({"A/1", "A/2", "A/3"});
+    WIN32_FIND_DATA entry{};
+    const SearchHandle first = files_->FindFirstFileA("C:\\A\\*.*", &entry);
+    ASSERT_NE(first, INVALID_HANDLE_VALUE);
+    EXPECT_TRUE(files_->FindClose(first));
+    EXPECT_FALSE(files_->FindClose(first));
+    EXPECT_EQ(files_->GetLastError(), ERROR_INVALID_HANDLE);
+
+    // The slot is reused; the old handle must not reach the new search.
+    const SearchHandle second = files_->FindFirstFileA("C:\\A\\*.*", &entry);
+    EXPECT_FALSE(files_->FindNextFileA(first, &entry));
+    EXPECT_FALSE(files_->FindClose(first));
+    EXPECT_TRUE(files_->FindNextFileA(second, &entry));
+    EXPECT_TRUE(files_->FindClose(second));
+
+    for (SearchHandle bogus : {INVALID_HANDLE_VALUE, SearchHandle{0}, SearchHandle{12345}}) {
+        EXPECT_FALSE(files_->FindClose(bogus));
+        EXPECT_FALSE(files_->FindNextFileA(bogus, &entry));
+    }
+
+    std::vector<SearchHandle> open;
+    for (int i = 0; i < 2000; ++i) open.push_back(files_->FindFirstFileA("C:\\A\\*", &entry));
+    EXPECT_EQ(files_->OpenSearchCount(), 2000u);
+    for (SearchHandle handle : open) EXPECT_TRUE(files_->FindClose(handle));
+    EXPECT_EQ(files_->OpenSearchCount(), 0u);
+}
+
+TEST_F(PosixSearch, NamesWithABackslashRoundTrip) {
+    tree_.File("A/file\\name.txt");
+    tree_.File("A/back\\slash/inner.txt");
+    const SearchResult listed = SearchAll(*files_, "C:\\A\\*.txt");
+    EXPECT_EQ(listed.names, std::vector<std::string>{"file/name.txt"});
+    // The folder's name as the search gave it opens that very folder.
+    EXPECT_EQ(SearchAll(*files_, "C:\\A\\back/slash\\*.txt").names,
+              std::vector<std::string>{"inner.txt"});
+    EXPECT_EQ(SearchAll(*files_, "C:\\A\\file/name.txt").names,
+              std::vector<std::string>{"file/name.txt"});
+}
+
+TEST_F(PosixSearch, LongestNamesArriveWhole) {
+    const std::string longName(255, 'n');
+    tree_.File("A/" + longName);
+    EXPECT_EQ(SearchAll(*files_, "C:\\A\\n*").names, std::vector<std::string>{longName});
+}
+
+// A folder read for one search and searched again right after: the second search must see the
+// folder as it is then, whether its entries were reused or read again.
+TEST_F(PosixSearch, SecondSearchSeesAFolderChangedSinceTheFirst) {
+    tree_.Files({"A/old.txt", "A/gone.txt"});
+    LetTimesSettle();
+    SearchAll(*files_, "C:\\A\\*.*");
+    tree_.File("A/new.txt");
+    fs::remove(tree_.Root() / "A/gone.txt");
+    std::vector<std::string> names = SearchAll(*files_, "C:\\A\\*.txt").names;
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"new.txt", "old.txt"}));
+}
+
+TEST_F(PosixSearch, SecondSearchSeesAFolderReplacedSinceTheFirst) {
+    tree_.File("A/before.txt");
+    LetTimesSettle();
+    SearchAll(*files_, "C:\\A\\*.*");
+    fs::rename(tree_.Root() / "A", tree_.Root() / "old-A");
+    tree_.File("A/after.txt");
+    EXPECT_EQ(SearchAll(*files_, "C:\\A\\*.txt").names, std::vector<std::string>{"after.txt"});
+}
+
+TEST_F(PosixSearch, PatternSearchWithoutAWalkOfTheFolderFirst) {
+    tree_.Files({"A/a.txt", "B/b.txt"});
+    LetTimesSettle();
+    SearchAll(*files_, "C:\\A\\*.*");
+    EXPECT_EQ(SearchAll(*files_, "C:\\B\\*.txt").names, std::vector<std::string>{"b.txt"});
+    EXPECT_EQ(SearchAll(*files_, "C:\\A\\*.txt").names, std::vector<std::string>{"a.txt"});
+}
+
+TEST_F(PosixSearch, InterleavedSearchesKeepTheirOwnEntries) {
+    tree_.Files({"A/a1.txt", "A/a2.txt", "B/b1.txt", "B/b2.txt"});
+    LetTimesSettle();
+    WIN32_FIND_DATA entry{};
+    std::vector<std::string> fromA, fromB;
+    const SearchHandle a = files_->FindFirstFileA("C:\\A\\*.txt", &entry);
+    fromA.emplace_back(EntryName(entry));
+    const SearchHandle b = files_->FindFirstFileA("C:\\B\\*.txt", &entry);
+    fromB.emplace_back(EntryName(entry));
+    const SearchHandle a2 = files_->FindFirstFileA("C:\\A\\a2*", &entry);
+    EXPECT_EQ(EntryName(entry), "a2.txt");
+    while (files_->FindNextFileA(a, &entry)) fromA.emplace_back(EntryName(entry));
+    while (files_->FindNextFileA(b, &entry)) fromB.emplace_back(EntryName(entry));
+    for (SearchHandle h : {a, b, a2}) EXPECT_TRUE(files_->FindClose(h));
+    std::sort(fromA.begin(), fromA.end());
+    std::sort(fromB.begin(), fromB.end());
+    EXPECT_EQ(fromA, (std::vector<std::string>{"a1.txt", "a2.txt"}));
+    EXPECT_EQ(fromB, (std::vector<std::string>{"b1.txt", "b2.txt"}));
+}
+
+}  // namespace
+}  // namespace halvory::testing

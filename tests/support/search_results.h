@@ -1,0 +1,20 @@
+// Runs one search to its end and gives the names it returned, for tests of a file search.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/file_search.h"
+
+namespace halvory::testing {
+
+struct SearchResult {
+    std::vector<std::string> names;
+    std::vector<bool> folders;
+    DWORD openError = ERROR_SUCCESS;  // set when the open failed
+    bool opened = false;
+};
+
+SearchResult SearchAll(FileSearch& files, const std::string& fileName);
+
+}  // namespace halvory::testing
