@@ -6,6 +6,11 @@
 
 namespace halvory::testing {
 
+std::string NarrowName(const std::filesystem::path& path) {
+    const std::u8string name = path.filename().u8string();
+    return std::string(name.begin(), name.end());
+}
+
 TempTree::TempTree() {
     std::random_device random;
     const auto base = std::filesystem::temp_directory_path();

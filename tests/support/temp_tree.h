@@ -7,6 +7,9 @@
 
 namespace halvory::testing {
 
+// A path's file name in UTF-8, the narrow spelling the file search uses.
+std::string NarrowName(const std::filesystem::path& path);
+
 class TempTree {
 public:
     TempTree();
