@@ -1,0 +1,210 @@
+// Toolkits for the benchmark: a list-only toolkit that does nothing but store the result lines,
+// and a forwarding decorator around any toolkit that answers the prompts, captures the message
+// boxes and the strip, and counts and times the event pumps. A timing decorator around the file
+// search goes with them.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/file_search.h"
+#include "platform/window_toolkit.h"
+
+namespace halvory::bench {
+
+using Clock = std::chrono::steady_clock;
+
+inline double Milliseconds(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+// Result lines stored compactly: the bytes of all lines, each ended by a NUL, in large chunks,
+// and one 8-byte index entry a line, in blocks. Growing never copies what is stored, so the
+// peak is the final size.
+class LineStore {
+public:
+    void Append(std::string_view line);
+    void Clear();
+    std::int64_t Count() const { return count_; }
+    // The line, NUL-ended.
+    const char* Line(std::int64_t i) const;
+    // Bytes of the lines themselves, without their ends.
+    std::int64_t LineBytes() const { return lineBytes_; }
+    // Bytes the store holds from the heap.
+    std::int64_t AllocatedBytes() const;
+    // Writes every line, in order, one per line.
+    bool WriteTo(std::FILE* out) const;
+
+private:
+    static constexpr std::size_t kChunkBytes = std::size_t{1} << 22;
+    static constexpr std::size_t kIndexBlock = std::size_t{1} << 16;
+
+    struct Chunk {
+        std::unique_ptr<char[]> bytes;
+        std::size_t size;
+    };
+    std::vector<Chunk> chunks_;
+    std::size_t used_ = 0;  // bytes used in the last chunk
+    std::vector<std::unique_ptr<std::uint64_t[]>> index_;
+    std::int64_t count_ = 0;
+    std::int64_t lineBytes_ = 0;
+};
+
+// A toolkit that has no window: the pump dispatches nothing, the strip and the menus are
+// forgotten, and the list keeps its lines in a LineStore.
+class NullToolkit final : public WindowToolkit {
+public:
+    const LineStore& Lines() const { return lines_; }
+
+    void DoEvents() override {}
+    void StripClear() override {}
+    void StripPrint(std::string_view) override {}
+    void ListClear() override { lines_.Clear(); }
+    std::int64_t ListCount() override { return lines_.Count(); }
+    WindowHandle ListWindow() override { return kListWindow; }
+    LRESULT SendMessageA(WindowHandle window, UINT msg, WPARAM wParam, LPARAM lParam) override;
+    BOOL MoveWindow(WindowHandle, int, int, int, int, BOOL) override { return 1; }
+    void SetMenuCaption(MenuCommand, std::string_view) override {}
+    void SetMenuEnabled(MenuCommand, bool) override {}
+    void SetMousePointer(MousePointer) override {}
+    std::string InputBox(std::string_view, std::string_view, std::string_view) override {
+        return {};
+    }
+    void MsgBox(std::string_view, UINT, std::string_view) override {}
+    void Beep() override {}
+    void SetScaleModePixels() override {}
+    int ClientWidth() override { return 450; }
+    int ClientHeight() override { return 238; }
+    int StripPixelHeight() override { return 17; }
+    int ScreenWidth() override { return 1920; }
+    int ScreenHeight() override { return 1080; }
+    int WindowWidth() override { return 466; }
+    int WindowHeight() override { return 297; }
+    void MoveForm(int, int) override {}
+    void EndProgram() override {}
+
+private:
+    static constexpr WindowHandle kListWindow = 1;
+    LineStore lines_;
+};
+
+// What the decorator saw during one command.
+struct PumpStats {
+    std::int64_t pumps = 0;
+    std::int64_t foldersVisited = 0;  // "Searching " lines written
+    std::int64_t linesAdded = 0;      // LB_ADDSTRING messages
+    std::int64_t beeps = 0;
+    // Longest time from the start of one pump (or of the command) to the start of the next
+    // (or the report): how long an event can wait.
+    double maxPumpGapMs = 0;
+    std::string maxGapStrip;  // the strip's last line when that gap ended
+    double maxPumpMs = 0;     // longest single pump
+    double pumpTotalMs = 0;   // time inside the pumps
+    bool stopRequested = false;
+    double stopAtMs = 0;
+    double stopLatencyMs = 0;
+    bool reported = false;
+    double reportAtMs = 0;
+    std::string summary;      // the Find Files summary line
+    std::string reportText;   // the last message box
+    std::string reportTitle;
+    UINT reportStyle = 0;
+};
+
+// Forwards every service to the toolkit it wraps, except the two modal ones: InputBox answers
+// with the given text and MsgBox is captured.
+class InstrumentedToolkit final : public WindowToolkit {
+public:
+    explicit InstrumentedToolkit(WindowToolkit& inner) : inner_(inner) {}
+
+    void SetAnswer(std::string answer) { answer_ = std::move(answer); }
+    // Escape (Form_KeyDown(27, 0)) is pressed inside the first pump at least ms after Start.
+    void StopAfter(FormEvents& form, double ms) {
+        form_ = &form;
+        stopAfterMs_ = ms;
+    }
+    // Keeps every line added to the list, for a toolkit that cannot give them back.
+    void CaptureLines(LineStore* store) { capture_ = store; }
+    void Start();
+    const PumpStats& Stats() const { return stats_; }
+    double ElapsedMs() const { return Milliseconds(Clock::now() - start_); }
+
+    void DoEvents() override;
+    void StripClear() override { inner_.StripClear(); }
+    void StripPrint(std::string_view line) override;
+    void ListClear() override { inner_.ListClear(); }
+    std::int64_t ListCount() override { return inner_.ListCount(); }
+    WindowHandle ListWindow() override { return inner_.ListWindow(); }
+    LRESULT SendMessageA(WindowHandle window, UINT msg, WPARAM wParam, LPARAM lParam) override;
+    BOOL MoveWindow(WindowHandle window, int x, int y, int width, int height,
+                    BOOL repaint) override {
+        return inner_.MoveWindow(window, x, y, width, height, repaint);
+    }
+    void SetMenuCaption(MenuCommand command, std::string_view caption) override {
+        inner_.SetMenuCaption(command, caption);
+    }
+    void SetMenuEnabled(MenuCommand command, bool enabled) override {
+        inner_.SetMenuEnabled(command, enabled);
+    }
+    void SetMousePointer(MousePointer pointer) override { inner_.SetMousePointer(pointer); }
+    std::string InputBox(std::string_view, std::string_view, std::string_view) override {
+        return answer_;
+    }
+    void MsgBox(std::string_view text, UINT style, std::string_view title) override;
+    void Beep() override {
+        ++stats_.beeps;
+        inner_.Beep();
+    }
+    void SetScaleModePixels() override { inner_.SetScaleModePixels(); }
+    int ClientWidth() override { return inner_.ClientWidth(); }
+    int ClientHeight() override { return inner_.ClientHeight(); }
+    int StripPixelHeight() override { return inner_.StripPixelHeight(); }
+    int ScreenWidth() override { return inner_.ScreenWidth(); }
+    int ScreenHeight() override { return inner_.ScreenHeight(); }
+    int WindowWidth() override { return inner_.WindowWidth(); }
+    int WindowHeight() override { return inner_.WindowHeight(); }
+    void MoveForm(int left, int top) override { inner_.MoveForm(left, top); }
+    void EndProgram() override { inner_.EndProgram(); }
+
+private:
+    void Report();
+
+    WindowToolkit& inner_;
+    std::string answer_;
+    FormEvents* form_ = nullptr;
+    double stopAfterMs_ = -1;
+    LineStore* capture_ = nullptr;
+    Clock::time_point start_{};
+    Clock::time_point lastPumpStart_{};
+    std::string lastStrip_;
+    bool started_ = false;
+    PumpStats stats_;
+};
+
+// Forwards to a file search and times the opens, which is where each folder is read.
+class TimedFileSearch final : public FileSearch {
+public:
+    explicit TimedFileSearch(FileSearch& inner) : inner_(inner) {}
+
+    DWORD GetLogicalDrives() override { return inner_.GetLogicalDrives(); }
+    SearchHandle FindFirstFileA(const char* fileName, WIN32_FIND_DATA* findData) override;
+    BOOL FindNextFileA(SearchHandle search, WIN32_FIND_DATA* findData) override {
+        return inner_.FindNextFileA(search, findData);
+    }
+    BOOL FindClose(SearchHandle search) override { return inner_.FindClose(search); }
+    DWORD GetLastError() override { return inner_.GetLastError(); }
+
+    std::int64_t opens = 0;
+    double maxOpenMs = 0;
+    std::string maxOpenName;
+
+private:
+    FileSearch& inner_;
+};
+
+}  // namespace halvory::bench
