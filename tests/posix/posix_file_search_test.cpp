@@ -12,6 +12,7 @@
 
 #include "core/search_core.h"
 #include "platform/posix/posix_file_search.h"
+#include "tests/support/fake_toolkit.h"
 #include "tests/support/search_results.h"
 #include "tests/support/temp_tree.h"
 
@@ -184,6 +185,22 @@ TEST_F(PosixSearch, NamesWithABackslashRoundTrip) {
               std::vector<std::string>{"inner.txt"});
     EXPECT_EQ(SearchAll(*files_, "C:\\A\\file/name.txt").names,
               std::vector<std::string>{"file/name.txt"});
+}
+
+TEST_F(PosixSearch, FolderWithABackslashInItsNameIsWalkedAndListed) {
+    tree_.File("back\\slash/inner.txt");
+    tree_.File("back\\slash/deeper\\still/last.txt");
+    FakeToolkit toolkit;
+    SearchCore core(*files_, toolkit);
+    core.State().ListWindow = FakeToolkit::kListWindow;
+    core.State().Running = true;
+    core.State().FindMode = true;
+    core.State().FileSpec = "*.txt";
+    core.WalkFolder("C:\\");
+    std::vector<std::string> lines = toolkit.listLines;
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(lines, (std::vector<std::string>{"C:\\back/slash\\deeper/still\\last.txt",
+                                               "C:\\back/slash\\inner.txt"}));
 }
 
 TEST_F(PosixSearch, LongestNamesArriveWhole) {
