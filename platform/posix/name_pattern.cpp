@@ -2,6 +2,8 @@
 
 #include <utf8proc.h>
 
+#include <cstring>
+
 namespace halvory::posix {
 
 namespace {
@@ -26,15 +28,17 @@ std::uint32_t FoldCodePoint(utf8proc_int32_t codePoint) {
     return static_cast<std::uint32_t>(utf8proc_tolower(codePoint));
 }
 
-// Glob match with single-star backtracking: linear for the usual patterns.
-bool GlobMatch(const std::vector<std::uint32_t>& pattern, const std::vector<std::uint32_t>& name) {
+// Glob match with single-star backtracking: linear for the usual patterns. unit(n) is the n-th
+// folded unit of the name.
+template <typename UnitAt>
+bool GlobMatch(const std::vector<std::uint32_t>& pattern, size_t nameSize, UnitAt unit) {
     size_t p = 0, n = 0;
     size_t starP = SIZE_MAX, starN = 0;
-    while (n < name.size()) {
+    while (n < nameSize) {
         if (p < pattern.size() && pattern[p] == kStar) {
             starP = p++;
             starN = n;
-        } else if (p < pattern.size() && (pattern[p] == kQuestion || pattern[p] == name[n])) {
+        } else if (p < pattern.size() && (pattern[p] == kQuestion || pattern[p] == unit(n))) {
             ++p;
             ++n;
         } else if (starP != SIZE_MAX) {
@@ -48,6 +52,32 @@ bool GlobMatch(const std::vector<std::uint32_t>& pattern, const std::vector<std:
     return p == pattern.size();
 }
 
+bool GlobMatch(const std::vector<std::uint32_t>& pattern, const std::vector<std::uint32_t>& name) {
+    return GlobMatch(pattern, name.size(), [&](size_t n) { return name[n]; });
+}
+
+// A name of ASCII bytes only folds byte by byte: one unit a byte, A-Z to a-z.
+bool GlobMatchAscii(const std::vector<std::uint32_t>& pattern, std::string_view name) {
+    return GlobMatch(pattern, name.size(), [&](size_t n) {
+        const auto c = static_cast<std::uint32_t>(static_cast<unsigned char>(name[n]));
+        return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c;
+    });
+}
+
+bool IsAscii(std::string_view name) {
+    const char* bytes = name.data();
+    size_t i = 0;
+    for (; i + 8 <= name.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes + i, 8);
+        if (word & 0x8080808080808080ull) return false;
+    }
+    for (; i < name.size(); ++i) {
+        if (static_cast<unsigned char>(bytes[i]) >= 0x80) return false;
+    }
+    return true;
+}
+
 bool HasDot(const std::vector<std::uint32_t>& name) {
     for (std::uint32_t unit : name) {
         if (unit == kDot) return true;
@@ -59,6 +89,8 @@ bool HasDot(const std::vector<std::uint32_t>& name) {
 
 void FoldName(std::string_view name, std::vector<std::uint32_t>& units) {
     units.clear();
+    // Never more units than bytes.
+    units.reserve(name.size());
     const auto* bytes = reinterpret_cast<const utf8proc_uint8_t*>(name.data());
     size_t i = 0;
     while (i < name.size()) {
@@ -81,12 +113,14 @@ void FoldName(std::string_view name, std::vector<std::uint32_t>& units) {
 }
 
 NamePattern::NamePattern(std::string_view pattern) {
+    matchesEverything_ = pattern == "*" || pattern == "*.*";
+    // Matches() answers such a pattern without looking at it.
+    if (matchesEverything_) return;
     FoldName(pattern, pattern_);
     for (std::uint32_t& unit : pattern_) {
         if (unit == '*') unit = kStar;
         else if (unit == '?') unit = kQuestion;
     }
-    matchesEverything_ = pattern == "*" || pattern == "*.*";
     const size_t size = pattern_.size();
     if (size >= 2 && pattern_[size - 2] == kDot && pattern_[size - 1] == kStar) {
         endsWithDotStar_ = true;
@@ -99,6 +133,15 @@ NamePattern::NamePattern(std::string_view pattern) {
 
 bool NamePattern::Matches(std::string_view name) const {
     if (matchesEverything_) return true;
+    if (IsAscii(name)) {
+        if (GlobMatchAscii(pattern_, name)) return true;
+        if (endsWithDotStar_) return GlobMatchAscii(withoutExtension_, name);
+        if (endsWithDot_) {
+            return name.find('.') == std::string_view::npos &&
+                   GlobMatchAscii(withoutExtension_, name);
+        }
+        return false;
+    }
     thread_local std::vector<std::uint32_t> units;
     FoldName(name, units);
     if (GlobMatch(pattern_, units)) return true;
