@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -72,6 +73,27 @@ bool IsFolderEntry(int folderFd, const dirent64& entry, bool& isLink) {
     return S_ISDIR(info.st_mode);
 }
 
+// Room for more elements, growing at least geometrically.
+template <typename Container>
+void ReserveMore(Container& container, size_t more) {
+    const size_t need = container.size() + more;
+    if (need > container.capacity()) container.reserve(std::max(need, 2 * container.capacity()));
+}
+
+// SwapSeparators on the names, found with memchr: a POSIX name never holds "/", so only the
+// backslashes (rare) are to be turned.
+void ToSystemSpelling(std::string& names) {
+    if (std::memchr(names.data(), '/', names.size())) {
+        SwapSeparators(names);
+        return;
+    }
+    char* const end = names.data() + names.size();
+    for (char* at = names.data();
+         (at = static_cast<char*>(std::memchr(at, '\\', static_cast<size_t>(end - at))));) {
+        *at++ = '/';
+    }
+}
+
 }  // namespace
 
 bool FolderListing::Unchanged(const std::string& path) const {
@@ -111,6 +133,13 @@ ReadResult ReadFolder(const std::string& path, bool atDriveRoot, PseudoFileSyste
             complete = true;
             break;
         }
+        // Room for this buffer's entries at once: the record length bounds each name.
+        size_t records = 0;
+        for (ssize_t offset = 0; offset < bytes; ++records) {
+            offset += reinterpret_cast<const dirent64*>(buffer + offset)->d_reclen;
+        }
+        ReserveMore(listing->entries, records);
+        ReserveMore(listing->names, static_cast<size_t>(bytes));
         for (ssize_t offset = 0; offset < bytes;) {
             const auto* entry = reinterpret_cast<const dirent64*>(buffer + offset);
             offset += entry->d_reclen;
@@ -127,7 +156,7 @@ ReadResult ReadFolder(const std::string& path, bool atDriveRoot, PseudoFileSyste
             listing->names += name;
         }
     }
-    SwapSeparators(listing->names);
+    ToSystemSpelling(listing->names);
 
     const long long lastChange = std::max(Nanoseconds(info.st_mtim), Nanoseconds(info.st_ctim));
     listing->reusable = complete && lastChange + kTimestampMarginNs < Nanoseconds(readStart);
