@@ -15,6 +15,42 @@ SearchHandle MakeHandle(size_t slot, std::uint32_t generation) {
     return static_cast<SearchHandle>((static_cast<std::uint64_t>(generation) << 32) | (slot + 1));
 }
 
+// The folder part of the last search string resolved, so that the search of the same folder
+// that follows (the pattern search after the walk's "*.*") is not resolved again. The
+// resolution depends only on that text and on the drive's root, which are both compared.
+struct ResolvedFolder {
+    std::string prefix;  // the search string up to and including its last backslash
+    std::string root;    // the root of its drive when it was resolved
+    ResolvedSearch search;
+    bool valid = false;
+};
+thread_local ResolvedFolder lastResolved;
+
+const ResolvedSearch* Resolve(const DriveTable& drives, std::string_view fileName, DWORD& error) {
+    ResolvedFolder& cache = lastResolved;
+    const size_t separator = fileName.rfind('\\');
+    const bool cacheable = fileName.size() >= 2 && fileName[1] == ':' &&
+                           separator != std::string_view::npos && separator >= 2;
+    const std::string* root = cacheable ? drives.Root(fileName[0]) : nullptr;
+    const std::string_view prefix = root ? fileName.substr(0, separator + 1) : std::string_view{};
+    if (root && cache.valid && prefix == cache.prefix && *root == cache.root) {
+        cache.search.pattern.assign(fileName.substr(separator + 1));
+        return &cache.search;
+    }
+    ResolveResult resolved = ResolveSearchPath(drives, fileName);
+    if (!resolved.search) {
+        error = resolved.error;
+        return nullptr;
+    }
+    cache.search = std::move(*resolved.search);
+    cache.valid = root != nullptr;
+    if (root) {
+        cache.prefix.assign(prefix);
+        cache.root.assign(*root);
+    }
+    return &cache.search;
+}
+
 }  // namespace
 
 PosixFileSearch::PosixFileSearch(DriveTable drives) : drives_(std::move(drives)) {}
@@ -45,13 +81,13 @@ SearchHandle PosixFileSearch::FindFirstFileA(const char* fileName, WIN32_FIND_DA
         lastError_ = ERROR_INVALID_NAME;
         return INVALID_HANDLE_VALUE;
     }
-    ResolveResult resolved = ResolveSearchPath(drives_, fileName);
-    if (!resolved.search) {
-        lastError_ = resolved.error;
+    DWORD error = ERROR_SUCCESS;
+    const ResolvedSearch* where = Resolve(drives_, fileName, error);
+    if (!where) {
+        lastError_ = error;
         return INVALID_HANDLE_VALUE;
     }
-    DWORD error = ERROR_SUCCESS;
-    std::shared_ptr<const FolderListing> listing = Listing(*resolved.search, error);
+    std::shared_ptr<const FolderListing> listing = Listing(*where, error);
     if (!listing) {
         lastError_ = error;
         return INVALID_HANDLE_VALUE;
@@ -67,13 +103,13 @@ SearchHandle PosixFileSearch::FindFirstFileA(const char* fileName, WIN32_FIND_DA
     }
     Search& search = searchSlots_[slot];
     search.listing = std::move(listing);
-    search.pattern.emplace(resolved.search->pattern);
+    search.pattern.emplace(where->pattern);
     search.next = 0;
     search.open = true;
     // 31 bits, so that a handle is never negative.
     search.generation = search.generation % 0x7FFFFFFF + 1;
 
-    if (resolved.search->pattern.empty() || !DeliverNext(search, findData)) {
+    if (where->pattern.empty() || !DeliverNext(search, findData)) {
         Release(slot);
         lastError_ = ERROR_FILE_NOT_FOUND;
         return INVALID_HANDLE_VALUE;
