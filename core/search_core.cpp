@@ -30,14 +30,27 @@ std::string_view EntryName(const WIN32_FIND_DATA& entry) {
     return {entry.cFileName, strnlen(entry.cFileName, MAX_PATH)};
 }
 
+namespace {
+
+// A text built for one call that keeps nothing of it (a strip line, a search string): the
+// buffer is used again by the next, so that it costs no allocation.
+std::string& Scratch(std::string_view first, std::string_view second) {
+    thread_local std::string text;
+    text.assign(first).append(second);
+    return text;
+}
+
+}  // namespace
+
 void SearchCore::WalkFolder(const std::string& path) {
     toolkit_.StripClear();
-    toolkit_.StripPrint("Searching " + path);
+    toolkit_.StripPrint(Scratch("Searching ", path));
     toolkit_.DoEvents();
     if (!state_.Running) return;
 
-    std::vector<std::string> subFolders;
-    state_.WalkHandle = files_.FindFirstFileA((path + "*.*").c_str(), &state_.FindData);
+    // The collected subfolder names, each ended by a NUL (which no name holds), in order.
+    std::string subFolders;
+    state_.WalkHandle = files_.FindFirstFileA(Scratch(path, "*.*").c_str(), &state_.FindData);
     if (state_.WalkHandle != INVALID_HANDLE_VALUE) {
         do {
             const WIN32_FIND_DATA& entry = state_.FindData;
@@ -46,7 +59,7 @@ void SearchCore::WalkFolder(const std::string& path) {
                 // together with all below it.
                 if (entry.cFileName[0] != '.') {
                     if (!state_.FindMode) ++state_.FolderCount;
-                    subFolders.emplace_back(EntryName(entry));
+                    subFolders.append(EntryName(entry)).push_back('\0');
                 }
             } else if (!state_.FindMode) {
                 ++state_.FileCount;
@@ -64,15 +77,23 @@ void SearchCore::WalkFolder(const std::string& path) {
 
     // No check of Running here: after a stop each collected subfolder still shows its
     // "Searching " line once and returns at the check above.
-    for (const std::string& name : subFolders) WalkFolder(path + name + '\\');
+    std::string child;
+    for (size_t start = 0; start < subFolders.size();) {
+        const size_t end = subFolders.find('\0', start);
+        child.assign(path).append(subFolders, start, end - start).push_back('\\');
+        WalkFolder(child);
+        start = end + 1;
+    }
 }
 
 void SearchCore::ListMatches(const std::string& path) {
-    state_.MatchHandle = files_.FindFirstFileA((path + state_.FileSpec).c_str(), &state_.FindData);
+    state_.MatchHandle =
+        files_.FindFirstFileA(Scratch(path, state_.FileSpec).c_str(), &state_.FindData);
     if (state_.MatchHandle == INVALID_HANDLE_VALUE) return;
     OpenSearch search(files_, state_.MatchHandle);
 
     std::string line;
+    line.reserve(path.size() + MAX_PATH);
     do {
         toolkit_.DoEvents();
         if (!state_.Running) break;
