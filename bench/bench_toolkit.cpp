@@ -70,19 +70,29 @@ void InstrumentedToolkit::Start() {
     stats_ = PumpStats{};
     start_ = Clock::now();
     lastPumpStart_ = start_;
+    gapStartStrip_.clear();
+    gapReadMs_ = 0;
     started_ = true;
+}
+
+void InstrumentedToolkit::EndGap(Clock::time_point now) {
+    const double gap = Milliseconds(now - lastPumpStart_);
+    if (gap > stats_.maxPumpGapMs) {
+        stats_.maxPumpGapMs = gap;
+        stats_.maxGapStrip = gapStartStrip_;
+        stats_.maxGapReadMs = gapReadMs_;
+    }
+    stats_.maxGapBeyondReadMs = std::max(stats_.maxGapBeyondReadMs, gap - gapReadMs_);
+    lastPumpStart_ = now;
+    gapStartStrip_ = lastStrip_;
+    gapReadMs_ = 0;
 }
 
 void InstrumentedToolkit::DoEvents() {
     const Clock::time_point now = Clock::now();
     if (started_) {
         ++stats_.pumps;
-        const double gap = Milliseconds(now - lastPumpStart_);
-        if (gap > stats_.maxPumpGapMs) {
-            stats_.maxPumpGapMs = gap;
-            stats_.maxGapStrip = lastStrip_;
-        }
-        lastPumpStart_ = now;
+        EndGap(now);
         if (form_ && !stats_.stopRequested && stopAfterMs_ >= 0 &&
             Milliseconds(now - start_) >= stopAfterMs_) {
             stats_.stopRequested = true;
@@ -130,11 +140,7 @@ void InstrumentedToolkit::Report() {
     const Clock::time_point now = Clock::now();
     stats_.reported = true;
     stats_.reportAtMs = Milliseconds(now - start_);
-    const double gap = Milliseconds(now - lastPumpStart_);
-    if (gap > stats_.maxPumpGapMs) {
-        stats_.maxPumpGapMs = gap;
-        stats_.maxGapStrip = lastStrip_;
-    }
+    EndGap(now);
     if (stats_.stopRequested) stats_.stopLatencyMs = stats_.reportAtMs - stats_.stopAtMs;
 }
 
@@ -143,6 +149,7 @@ SearchHandle TimedFileSearch::FindFirstFileA(const char* fileName, WIN32_FIND_DA
     const SearchHandle handle = inner_.FindFirstFileA(fileName, findData);
     const double spent = Milliseconds(Clock::now() - start);
     ++opens;
+    if (readClock_) *readClock_ += spent;
     if (spent > maxOpenMs) {
         maxOpenMs = spent;
         maxOpenName = fileName ? fileName : "";

@@ -102,7 +102,10 @@ struct PumpStats {
     // Longest time from the start of one pump (or of the command) to the start of the next
     // (or the report): how long an event can wait.
     double maxPumpGapMs = 0;
-    std::string maxGapStrip;  // the strip's last line when that gap ended
+    std::string maxGapStrip;  // the strip's last line when that gap began
+    double maxGapReadMs = 0;  // time spent opening searches (reading folders) in that gap
+    // Longest gap less the folder reads inside it: the cost that is not the disk's.
+    double maxGapBeyondReadMs = 0;
     double maxPumpMs = 0;     // longest single pump
     double pumpTotalMs = 0;   // time inside the pumps
     bool stopRequested = false;
@@ -130,6 +133,8 @@ public:
     }
     // Keeps every line added to the list, for a toolkit that cannot give them back.
     void CaptureLines(LineStore* store) { capture_ = store; }
+    // Where the file search adds the time of each folder read; reset at every pump.
+    double* ReadClock() { return &gapReadMs_; }
     void Start();
     const PumpStats& Stats() const { return stats_; }
     double ElapsedMs() const { return Milliseconds(Clock::now() - start_); }
@@ -173,6 +178,7 @@ public:
 
 private:
     void Report();
+    void EndGap(Clock::time_point now);
 
     WindowToolkit& inner_;
     std::string answer_;
@@ -182,6 +188,8 @@ private:
     Clock::time_point start_{};
     Clock::time_point lastPumpStart_{};
     std::string lastStrip_;
+    std::string gapStartStrip_;
+    double gapReadMs_ = 0;
     bool started_ = false;
     PumpStats stats_;
 };
@@ -189,7 +197,8 @@ private:
 // Forwards to a file search and times the opens, which is where each folder is read.
 class TimedFileSearch final : public FileSearch {
 public:
-    explicit TimedFileSearch(FileSearch& inner) : inner_(inner) {}
+    explicit TimedFileSearch(FileSearch& inner, double* readClock = nullptr)
+        : inner_(inner), readClock_(readClock) {}
 
     DWORD GetLogicalDrives() override { return inner_.GetLogicalDrives(); }
     SearchHandle FindFirstFileA(const char* fileName, WIN32_FIND_DATA* findData) override;
@@ -205,6 +214,7 @@ public:
 
 private:
     FileSearch& inner_;
+    double* readClock_;
 };
 
 }  // namespace halvory::bench

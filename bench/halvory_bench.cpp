@@ -184,6 +184,8 @@ int Report(const Options& options, const RunFigures& run, const TimedFileSearch&
          << " user_ms=" << Fixed(run.userMs) << " sys_ms=" << Fixed(run.sysMs)
          << " pump_total_ms=" << Fixed(s.pumpTotalMs) << " max_pump_ms=" << Fixed(s.maxPumpMs)
          << " max_pump_gap_ms=" << Fixed(s.maxPumpGapMs)
+         << " max_gap_read_ms=" << Fixed(s.maxGapReadMs)
+         << " max_gap_beyond_read_ms=" << Fixed(s.maxGapBeyondReadMs)
          << " max_gap_at=" << Token(s.maxGapStrip) << " max_open_ms=" << Fixed(timed.maxOpenMs)
          << " max_open_at=" << Token(timed.maxOpenName);
     if (s.stopRequested) {
@@ -219,9 +221,9 @@ bool PrintLines(const Options& options, const LineStore& lines) {
 
 int RunNull(const Options& options) {
     posix::PosixFileSearch posixSearch(options.drives);
-    TimedFileSearch files(posixSearch);
     NullToolkit null;
     InstrumentedToolkit instrumented(null);
+    TimedFileSearch files(posixSearch, instrumented.ReadClock());
     Form1 form(files, instrumented);
     form.Form_Load();
     form.Form_Resize();
@@ -240,9 +242,9 @@ int RunQt(const Options& options, int argc, char** argv) {
     QApplication app(qtArgc, qtArgv);
 
     posix::PosixFileSearch posixSearch(options.drives);
-    TimedFileSearch files(posixSearch);
     qt::QtToolkit qtToolkit;
     InstrumentedToolkit instrumented(qtToolkit);
+    TimedFileSearch files(posixSearch, instrumented.ReadClock());
     // The Qt list gives no lines back: keep a copy only when they are to be printed.
     LineStore captured;
     if (!options.printFile.empty()) instrumented.CaptureLines(&captured);
