@@ -1,0 +1,16 @@
+// The four kernel32 file-search functions and GetLastError, called through neutral names so
+// that no translation unit of ours has to see windows.h, whose macros (MAX_PATH,
+// INVALID_HANDLE_VALUE, WIN32_FIND_DATA, ERROR_*) would rewrite our own names.
+#pragma once
+
+#include "platform/file_search.h"
+
+namespace halvory::win32::kernel32 {
+
+DWORD LogicalDrives();
+SearchHandle FindFirst(const char* fileName, WIN32_FIND_DATA* findData);
+BOOL FindNext(SearchHandle search, WIN32_FIND_DATA* findData);
+BOOL Close(SearchHandle search);
+DWORD LastError();
+
+}  // namespace halvory::win32::kernel32

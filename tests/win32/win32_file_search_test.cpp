@@ -1,0 +1,173 @@
+// kernel32's directory search on real folders, through the program's Win32 file search: the
+// wildcard rules the program relies on, the entries, the handles and the errors.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/win32/win32_file_search.h"
+#include "tests/support/search_results.h"
+#include "tests/support/temp_tree.h"
+#include "tests/win32/running_under_wine.h"
+
+namespace halvory::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The folder's path as the narrow functions take it: UTF-8 (the active code page), with
+// backslashes and a final one.
+std::string NarrowFolder(const fs::path& folder) {
+    const std::u8string utf8 = fs::absolute(folder).make_preferred().u8string();
+    std::string path(utf8.begin(), utf8.end());
+    if (path.back() != '\\') path += '\\';
+    return path;
+}
+
+std::vector<std::string> Sorted(std::vector<std::string> names) {
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+struct PatternCase {
+    const char* label;
+    std::vector<std::string> files;
+    std::vector<std::string> folders;
+    std::string pattern;
+    std::vector<std::string> onWindows;
+    // Set where Wine's kernel32 differs from Windows'.
+    std::optional<std::vector<std::string>> onWine = std::nullopt;
+};
+
+class PatternRules : public ::testing::TestWithParam<PatternCase> {};
+
+TEST_P(PatternRules, SearchReturnsExactlyTheMatchingEntries) {
+    const PatternCase& row = GetParam();
+    TempTree tree;
+    tree.Folder("A");
+    for (const std::string& file : row.files) tree.File("A/" + file);
+    for (const std::string& folder : row.folders) tree.Folder("A/" + folder);
+    win32::Win32FileSearch files;
+
+    const SearchResult result = SearchAll(files, NarrowFolder(tree.Root() / "A") + row.pattern);
+    const std::vector<std::string>& expected =
+        RunningUnderWine() && row.onWine ? *row.onWine : row.onWindows;
+    EXPECT_EQ(Sorted(result.names), Sorted(expected)) << row.label;
+    if (expected.empty()) {
+        EXPECT_EQ(result.openError, ERROR_FILE_NOT_FOUND) << row.label;
+    }
+}
+
+// Names are UTF-8 here, as the programs' active code page makes them.
+INSTANTIATE_TEST_SUITE_P(
+    Wildcards, PatternRules,
+    ::testing::Values(
+        PatternCase{"extension, any case, folders too", {"X.EXE", "Y.TXT"}, {"Z.EXE"}, "*.exe",
+                    {"X.EXE", "Z.EXE"}},
+        PatternCase{"star dot star is everything", {"a.txt", "Makefile"}, {"sub"}, "*.*",
+                    {".", "..", "a.txt", "Makefile", "sub"}},
+        PatternCase{"star alone is everything", {"a.txt", "Makefile"}, {"sub"}, "*",
+                    {".", "..", "a.txt", "Makefile", "sub"}},
+        PatternCase{"NAME.* also matches NAME", {"README", "readme.md", "readmes"}, {}, "readme.*",
+                    {"README", "readme.md"}},
+        // Wine drops the final dot, as it would from a file name, and so matches everything.
+        PatternCase{"star dot: names without an extension", {"Makefile", "a.txt", "b.tar.gz"},
+                    {}, "*.", {".", "..", "Makefile"},
+                    std::vector<std::string>{".", "..", "Makefile", "a.txt", "b.tar.gz"}},
+        PatternCase{"question mark is one character, multi-byte too",
+                    {"\xC3\xA9t\xC3\xA9", "ete", "eta.txt"}, {}, "?t?",
+                    {"\xC3\xA9t\xC3\xA9", "ete"}},
+        // A question mark before a dot or at the end may match nothing on Windows (the DOS
+        // rule), so "??.txt" also takes a one-character name; Wine's ? is always one.
+        PatternCase{"question mark before the extension may match nothing",
+                    {"\xE6\x97\xA5.txt", "ab.txt", "abc.txt"}, {}, "??.txt",
+                    {"\xE6\x97\xA5.txt", "ab.txt"}, std::vector<std::string>{"ab.txt"}},
+        // One ? is one UTF-16 unit: a character beyond the BMP is two.
+        PatternCase{"question mark against a surrogate pair",
+                    {"\xF0\x9F\x98\x80.txt", "x.txt"}, {}, "?.txt", {"x.txt"}},
+        PatternCase{"non-ASCII case", {"R\xC3\x89SUM\xC3\x89.TXT", "resume.txt"}, {},
+                    "r\xC3\xA9sum\xC3\xA9.*", {"R\xC3\x89SUM\xC3\x89.TXT"}},
+        PatternCase{"Cyrillic case", {"\xD0\x9F\xD0\xA0\xD0\x98\xD0\x92\xD0\x95\xD0\xA2.txt"},
+                    {}, "\xD0\xBF\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82.TXT",
+                    {"\xD0\x9F\xD0\xA0\xD0\x98\xD0\x92\xD0\x95\xD0\xA2.txt"}},
+        PatternCase{"no wildcard: the one name, any case", {"Notes.TXT", "notes.txt.bak"}, {},
+                    "NOTES.txt", {"Notes.TXT"}},
+        PatternCase{"star in the middle backtracks", {"abcabd", "abcab", "abd"}, {}, "a*abd",
+                    {"abcabd"}},
+        // The 8.3 short name PAGE~1.HTM matches too, on volumes that make short names.
+        PatternCase{"three-letter extension also matches a longer one through the short name",
+                    {"page.html", "page.htm", "page.txt"}, {}, "*.htm",
+                    {"page.htm", "page.html"}},
+        PatternCase{"nothing matches", {"a.txt"}, {}, "*.exe", {}},
+        PatternCase{"dot files are ordinary names", {".hidden.txt", "shown.txt"}, {}, "*.txt",
+                    {".hidden.txt", "shown.txt"}}),
+    [](const ::testing::TestParamInfo<PatternCase>& info) {
+        return "Row" + std::to_string(info.index);
+    });
+
+class Win32Search : public ::testing::Test {
+protected:
+    std::string Folder(const std::string& relative = "") {
+        return NarrowFolder(relative.empty() ? tree_.Root() : tree_.Folder(relative));
+    }
+
+    TempTree tree_;
+    win32::Win32FileSearch files_;
+};
+
+TEST_F(Win32Search, EntriesCarryTheirKindAndEveryFolderItsDotEntries) {
+    tree_.Files({"A/file.txt", "A/sub/inner.txt"});
+    const SearchResult result = SearchAll(files_, Folder("A") + "*.*");
+    ASSERT_TRUE(result.opened);
+    EXPECT_EQ(Sorted(result.names), (std::vector<std::string>{".", "..", "file.txt", "sub"}));
+    for (size_t i = 0; i < result.names.size(); ++i) {
+        EXPECT_EQ(result.folders[i], result.names[i] != "file.txt") << result.names[i];
+    }
+}
+
+TEST_F(Win32Search, LongNamesComeBackWhole) {
+    const std::string ascii(255, 'n');
+    // 85 characters of three bytes each: 255 bytes, the most that fits the record with its NUL.
+    std::string wide;
+    for (int i = 0; i < 85; ++i) wide += "\xE6\x97\xA5";
+    tree_.Files({("A/" + ascii).c_str(), ("A/" + wide).c_str()});
+    const SearchResult result = SearchAll(files_, Folder("A") + "*");
+    EXPECT_EQ(Sorted(result.names), Sorted({".", "..", ascii, wide}));
+}
+
+TEST_F(Win32Search, FailuresTellAMissingFolderFromNoMatch) {
+    tree_.File("A/a.txt");
+    EXPECT_EQ(SearchAll(files_, Folder("A") + "*.exe").openError, ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(SearchAll(files_, Folder() + "missing\\*.*").openError, ERROR_PATH_NOT_FOUND);
+
+    WIN32_FIND_DATA entry{};
+    const SearchHandle search = files_.FindFirstFileA((Folder("A") + "a.txt").c_str(), &entry);
+    ASSERT_NE(search, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(files_.FindNextFileA(search, &entry), 0);
+    EXPECT_EQ(files_.GetLastError(), ERROR_NO_MORE_FILES);
+    EXPECT_NE(files_.FindClose(search), 0);
+    // The program tests a path by closing whatever the open gave, the invalid handle too.
+    EXPECT_EQ(files_.FindClose(INVALID_HANDLE_VALUE), 0);
+}
+
+TEST_F(Win32Search, DrivesIncludeTheOneHoldingTheTemporaryFolder) {
+    const std::string folder = Folder();
+    ASSERT_GE(folder.size(), 3u);
+    ASSERT_EQ(folder[1], ':');
+    const int letter = std::toupper(static_cast<unsigned char>(folder[0])) - 'A';
+    EXPECT_NE(files_.GetLogicalDrives() & (DWORD{1} << letter), 0u);
+}
+
+TEST_F(Win32Search, ADriveRootHasNoDotEntries) {
+    const std::string root = Folder().substr(0, 3);  // e.g. "C:\"
+    const SearchResult result = SearchAll(files_, root + "*.*");
+    ASSERT_TRUE(result.opened);
+    EXPECT_EQ(std::count(result.names.begin(), result.names.end(), "."), 0);
+    EXPECT_EQ(std::count(result.names.begin(), result.names.end(), ".."), 0);
+}
+
+}  // namespace
+}  // namespace halvory::testing
