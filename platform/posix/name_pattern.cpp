@@ -29,16 +29,34 @@ std::uint32_t FoldCodePoint(utf8proc_int32_t codePoint) {
 }
 
 // Glob match with single-star backtracking: linear for the usual patterns. unit(n) is the n-th
-// folded unit of the name.
+// folded unit of the name. What follows the last star has a fixed length, so it can only match
+// the end of the name: that is tried first (all of "*.txt" but its star), and the backtracking
+// runs on the rest only.
 template <typename UnitAt>
 bool GlobMatch(const std::vector<std::uint32_t>& pattern, size_t nameSize, UnitAt unit) {
+    size_t lastStar = SIZE_MAX;
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] == kStar) lastStar = i;
+    }
+    size_t patternSize = pattern.size();
+    if (lastStar != SIZE_MAX) {
+        const size_t tail = pattern.size() - lastStar - 1;
+        if (nameSize < tail) return false;
+        for (size_t i = 0; i < tail; ++i) {
+            const std::uint32_t want = pattern[lastStar + 1 + i];
+            if (want != kQuestion && want != unit(nameSize - tail + i)) return false;
+        }
+        nameSize -= tail;
+        patternSize = lastStar + 1;
+    }
+
     size_t p = 0, n = 0;
     size_t starP = SIZE_MAX, starN = 0;
     while (n < nameSize) {
-        if (p < pattern.size() && pattern[p] == kStar) {
+        if (p < patternSize && pattern[p] == kStar) {
             starP = p++;
             starN = n;
-        } else if (p < pattern.size() && (pattern[p] == kQuestion || pattern[p] == unit(n))) {
+        } else if (p < patternSize && (pattern[p] == kQuestion || pattern[p] == unit(n))) {
             ++p;
             ++n;
         } else if (starP != SIZE_MAX) {
@@ -48,8 +66,8 @@ bool GlobMatch(const std::vector<std::uint32_t>& pattern, size_t nameSize, UnitA
             return false;
         }
     }
-    while (p < pattern.size() && pattern[p] == kStar) ++p;
-    return p == pattern.size();
+    while (p < patternSize && pattern[p] == kStar) ++p;
+    return p == patternSize;
 }
 
 bool GlobMatch(const std::vector<std::uint32_t>& pattern, const std::vector<std::uint32_t>& name) {
