@@ -138,6 +138,17 @@ struct RunFigures {
     double userMs = 0, sysMs = 0;
 };
 
+// The process's own high-water mark of resident memory. getrusage's ru_maxrss would also carry
+// the mark of whatever ran in this process before exec (a Python parent, for one).
+long PeakRssKb() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+    }
+    return -1;
+}
+
 double CpuMs(const timeval& t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; }
 
 // Chooses the command as the menu would, once, and measures it.
@@ -168,8 +179,6 @@ RunFigures RunCommand(const Options& options, Form1& form, InstrumentedToolkit& 
 
 int Report(const Options& options, const RunFigures& run, const TimedFileSearch& timed,
            const LineStore* listStore, const char* printSource) {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
     const PumpStats& s = run.stats;
     std::ostringstream line;
     line << "command=" << options.command << " toolkit=" << options.toolkit;
@@ -192,7 +201,7 @@ int Report(const Options& options, const RunFigures& run, const TimedFileSearch&
         line << " stop_at_ms=" << Fixed(s.stopAtMs)
              << " stop_latency_ms=" << Fixed(s.reported ? s.stopLatencyMs : -1);
     }
-    line << " rss_start_kb=" << run.rssStartKb << " peak_rss_kb=" << usage.ru_maxrss;
+    line << " rss_start_kb=" << run.rssStartKb << " peak_rss_kb=" << PeakRssKb();
     if (listStore && !std::strcmp(printSource, "list")) {
         line << " list_lines=" << listStore->Count() << " list_line_bytes=" << listStore->LineBytes()
              << " list_bytes=" << listStore->AllocatedBytes();
