@@ -9,11 +9,11 @@ void LineStore::Append(std::string_view line) {
     const std::size_t need = line.size() + 1;
     if (chunks_.empty() || chunks_.back().size - used_ < need) {
         const std::size_t size = std::max(kChunkBytes, need);
-        chunks_.push_back({std::make_unique<char[]>(size), size});
+        chunks_.push_back({std::make_unique_for_overwrite<char[]>(size), size});
         used_ = 0;
     }
     const std::size_t block = static_cast<std::size_t>(count_) / kIndexBlock;
-    if (block == index_.size()) index_.push_back(std::make_unique<std::uint64_t[]>(kIndexBlock));
+    if (block == index_.size()) index_.push_back(std::make_unique_for_overwrite<std::uint64_t[]>(kIndexBlock));
 
     Chunk& chunk = chunks_.back();
     std::memcpy(chunk.bytes.get() + used_, line.data(), line.size());
@@ -82,7 +82,10 @@ void InstrumentedToolkit::EndGap(Clock::time_point now) {
         stats_.maxGapStrip = gapStartStrip_;
         stats_.maxGapReadMs = gapReadMs_;
     }
-    stats_.maxGapBeyondReadMs = std::max(stats_.maxGapBeyondReadMs, gap - gapReadMs_);
+    if (gap - gapReadMs_ > stats_.maxGapBeyondReadMs) {
+        stats_.maxGapBeyondReadMs = gap - gapReadMs_;
+        stats_.maxBeyondStrip = gapStartStrip_;
+    }
     lastPumpStart_ = now;
     gapStartStrip_ = lastStrip_;
     gapReadMs_ = 0;

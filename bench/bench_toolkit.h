@@ -106,6 +106,7 @@ struct PumpStats {
     double maxGapReadMs = 0;  // time spent opening searches (reading folders) in that gap
     // Longest gap less the folder reads inside it: the cost that is not the disk's.
     double maxGapBeyondReadMs = 0;
+    std::string maxBeyondStrip;  // the strip's last line when that gap began
     double maxPumpMs = 0;     // longest single pump
     double pumpTotalMs = 0;   // time inside the pumps
     bool stopRequested = false;

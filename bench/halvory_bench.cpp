@@ -195,6 +195,7 @@ int Report(const Options& options, const RunFigures& run, const TimedFileSearch&
          << " max_pump_gap_ms=" << Fixed(s.maxPumpGapMs)
          << " max_gap_read_ms=" << Fixed(s.maxGapReadMs)
          << " max_gap_beyond_read_ms=" << Fixed(s.maxGapBeyondReadMs)
+         << " max_beyond_at=" << Token(s.maxBeyondStrip)
          << " max_gap_at=" << Token(s.maxGapStrip) << " max_open_ms=" << Fixed(timed.maxOpenMs)
          << " max_open_at=" << Token(timed.maxOpenName);
     if (s.stopRequested) {
