@@ -1,0 +1,66 @@
+#include "platform/qt/form_window.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QMenuBar>
+
+#include "platform/qt/client_area.h"
+
+namespace halvory::qt {
+
+namespace {
+// How long and how often to watch for the window manager's frame after a move.
+constexpr int kDecorationChecks = 40;
+constexpr std::chrono::milliseconds kDecorationCheckInterval{50};
+}  // namespace
+
+FormWindow::FormWindow() : client_(new ClientArea(this)) {
+    setObjectName("Form1");
+    setWindowTitle("Halvory");
+    // The commands belong in the window, also on a desktop that offers a global menu bar.
+    menuBar()->setNativeMenuBar(false);
+    findFiles_ = menuBar()->addAction("Find File(s)...");
+    findFiles_->setObjectName("mnuFindFiles");
+    folderInfo_ = menuBar()->addAction("Folder &Info...");
+    folderInfo_->setObjectName("mnuFolderInfo");
+    setCentralWidget(client_);
+
+    decorationWatch_.setInterval(kDecorationCheckInterval);
+    decorationWatch_.callOnTimeout(this, &FormWindow::KeepCentreAfterDecoration);
+}
+
+void FormWindow::ResizeClient(QSize size) {
+    int menuHeight = menuBar()->heightForWidth(size.width());
+    if (menuHeight < 0) menuHeight = menuBar()->sizeHint().height();
+    resize(size.width(), size.height() + menuHeight);
+}
+
+void FormWindow::MoveFrame(QPoint topLeft) {
+    move(topLeft);
+    placedAt_ = topLeft;
+    placedFrameSize_ = frameGeometry().size();
+    decorationChecks_ = 0;
+    decorationWatch_.start();
+}
+
+void FormWindow::KeepCentreAfterDecoration() {
+    const QSize frame = frameGeometry().size();
+    if (frame != placedFrameSize_) {
+        const QSize grown = frame - placedFrameSize_;
+        placedAt_ -= QPoint(grown.width() / 2, grown.height() / 2);
+        placedFrameSize_ = frame;
+        move(placedAt_);
+    }
+    if (++decorationChecks_ >= kDecorationChecks) decorationWatch_.stop();
+}
+
+void FormWindow::closeEvent(QCloseEvent* event) {
+    if (onClose_ && !onClose_()) {
+        event->ignore();
+        return;
+    }
+    decorationWatch_.stop();
+    event->accept();
+}
+
+}  // namespace halvory::qt

@@ -1,0 +1,44 @@
+#include "platform/qt/input_prompt.h"
+
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace halvory::qt {
+
+InputPrompt::InputPrompt(QWidget* parent, const QString& prompt, const QString& title,
+                         const QString& defaultAnswer)
+    : QDialog(parent), prompt_(new QLabel(prompt, this)), answer_(new QLineEdit(this)) {
+    setObjectName("InputPrompt");
+    setWindowTitle(title);
+    setModal(true);
+
+    prompt_->setTextFormat(Qt::PlainText);
+    prompt_->setWordWrap(true);
+    prompt_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    prompt_->setMinimumWidth(prompt_->fontMetrics().averageCharWidth() * 45);
+
+    answer_->setText(defaultAnswer);
+    answer_->selectAll();
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel,
+                                         Qt::Vertical, this);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    // Laid out like the classic input box: the prompt beside the buttons, the answer below.
+    auto* layout = new QGridLayout(this);
+    layout->addWidget(prompt_, 0, 0);
+    layout->addWidget(buttons, 0, 1, Qt::AlignTop);
+    layout->addWidget(answer_, 1, 0, 1, 2);
+    layout->setRowStretch(0, 1);
+    answer_->setFocus();
+}
+
+QString InputPrompt::Answer() const {
+    return result() == QDialog::Accepted ? answer_->text() : QString();
+}
+
+}  // namespace halvory::qt

@@ -1,0 +1,43 @@
+// The result list's lines, stored compactly: the bytes of every line, each ended by a NUL, in
+// large chunks, and one 64-bit index entry a line. No allocation per line, and growing never
+// copies the bytes already stored.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+namespace halvory::qt {
+
+class LineStore {
+public:
+    // Room for about this many lines and bytes; more can be stored after.
+    void Reserve(std::size_t lines, std::size_t bytes);
+    void Append(std::string_view line);
+    // Forgets every line; keeps the reserved room.
+    void Clear();
+
+    std::int64_t Count() const { return static_cast<std::int64_t>(index_.size()); }
+    std::string_view Line(std::int64_t i) const;
+    // Bytes held from the heap for the lines and their index.
+    std::size_t AllocatedBytes() const;
+
+private:
+    static constexpr std::size_t kChunkBytes = std::size_t{1} << 20;
+
+    struct Chunk {
+        std::unique_ptr<char[]> bytes;
+        std::size_t size = 0;
+    };
+    void AddChunk(std::size_t minimum);
+
+    std::vector<Chunk> chunks_;
+    std::size_t used_ = 0;  // bytes used in the last chunk
+    // Each line's place: its chunk in the high 32 bits, its offset in the low 32.
+    std::vector<std::uint64_t> index_;
+    std::size_t reservedLines_ = 0;
+};
+
+}  // namespace halvory::qt
