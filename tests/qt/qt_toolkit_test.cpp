@@ -1,0 +1,435 @@
+// The Qt toolkit with the real window and a real file search over temporary trees: the window
+// as shown, both commands driven through the real menu, prompts and message boxes, stopping,
+// resizing and closing during a run, and the result list with many lines.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QAction>
+#include <QClipboard>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStringListModel>
+#include <QTest>
+#include <QWindow>
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/posix/posix_file_search.h"
+#include "platform/qt/input_prompt.h"
+#include "platform/qt/qt_toolkit.h"
+#include "platform/qt/result_list_model.h"
+#include "platform/qt/status_strip.h"
+#include "tests/qt/when.h"
+#include "tests/support/temp_tree.h"
+#include "window/form1.h"
+
+namespace halvory::testing {
+namespace {
+
+using qt::InputPrompt;
+using qt::ResultListModel;
+using qt::StatusStrip;
+
+// The program as main() builds it, with drive C: on a temporary tree.
+struct Program {
+    explicit Program(const TempTree& tree) : files(Drives(tree)), form(files, toolkit) {
+        toolkit.Show(form);
+    }
+    static posix::DriveTable Drives(const TempTree& tree) {
+        posix::DriveTable table;
+        table.Assign('C', tree.Root().string());
+        return table;
+    }
+
+    QMainWindow* Window() { return toolkit.MainWindow(); }
+    QListView* List() { return Window()->findChild<QListView*>("List1"); }
+    StatusStrip* Strip() { return Window()->findChild<StatusStrip*>("Picture1"); }
+    QWidget* Client() { return Window()->centralWidget(); }
+    QAction* Command(const char* name) { return Window()->findChild<QAction*>(name); }
+    ResultListModel* Model() { return qobject_cast<ResultListModel*>(List()->model()); }
+    bool Running() { return form.State().Running; }
+
+    // The lines the view has been handed, as stored.
+    std::vector<std::string> ShownLines() {
+        std::vector<std::string> lines;
+        for (int row = 0; row < Model()->rowCount(); ++row) {
+            lines.push_back(Model()
+                                ->data(Model()->index(row), ResultListModel::LineBytesRole)
+                                .toByteArray()
+                                .toStdString());
+        }
+        return lines;
+    }
+
+    posix::PosixFileSearch files;
+    qt::QtToolkit toolkit;
+    Form1 form;
+};
+
+std::string Summary(int count, const std::string& pattern) {
+    return "Find File(s): " + std::to_string(count) + " items found matching \"" + pattern + "\"";
+}
+
+std::vector<std::string> Sorted(std::vector<std::string> lines) {
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+// Answers the next prompt as a user would: types over the selected default, presses Return.
+void AnswerPrompt(const QString& answer) {
+    WhenModal<InputPrompt>([answer](InputPrompt& prompt) {
+        QTest::keyClicks(prompt.AnswerField(), answer);
+        QTest::keyClick(prompt.AnswerField(), Qt::Key_Return);
+    });
+}
+
+// Presses a key as the window system delivers it: to the window, then to its focused widget.
+void PressKey(QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QTest::keyClick(window->windowHandle(), key, modifiers);
+}
+
+// Records key presses that reach a widget.
+class KeyRecorder final : public QObject {
+public:
+    std::vector<int> keys;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress) keys.push_back(static_cast<QKeyEvent*>(event)->key());
+        return false;
+    }
+};
+
+}  // namespace
+
+class QtToolkitTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() {
+        tree_ = std::make_unique<TempTree>();
+        tree_->Files({"a.txt", "B.TXT", "notes.doc", "sub/c.txt", "sub/e.md", "sub/deeper/d.txt",
+                      ".hidden/f.txt"});
+        // A folder whose name is not valid UTF-8.
+        QVERIFY(mkdir((tree_->Root() / "bad\xff").c_str(), 0755) == 0);
+        const int fd = open((tree_->Root() / "bad\xff" / "g.txt").c_str(), O_CREAT | O_WRONLY, 0644);
+        QVERIFY(fd >= 0);
+        close(fd);
+        program_ = std::make_unique<Program>(*tree_);
+    }
+    void cleanup() {
+        CancelWhens();
+        program_.reset();
+        tree_.reset();
+    }
+
+    void windowAtStart() {
+        Program& p = *program_;
+        QCOMPARE(p.Window()->windowTitle(), QString("Halvory"));
+        QCOMPARE(p.Client()->size(), QSize(450, 238));
+        QCOMPARE(p.Strip()->height(), 17);
+
+        // The two commands sit on the menu bar itself, with their start captions.
+        const QList<QAction*> items = p.Window()->menuBar()->actions();
+        QCOMPARE(items.size(), 2);
+        QCOMPARE(items[0], p.Command("mnuFindFiles"));
+        QCOMPARE(items[0]->text(), QString("Find File(s)..."));
+        QCOMPARE(items[1]->text(), QString("Folder &Info..."));
+        for (QAction* item : items) {
+            QVERIFY(item->menu() == nullptr);
+            QVERIFY(item->isEnabled());
+        }
+
+        // The list fills the client area above the strip, which is docked at the bottom.
+        QCOMPARE(p.List()->geometry(), QRect(0, 0, 450, 238 - 17));
+        QCOMPARE(p.Strip()->geometry(), QRect(0, 238 - 17, 450, 17));
+        QVERIFY(p.Model() != nullptr);
+        QVERIFY(p.List()->uniformItemSizes());
+        QCOMPARE(p.List()->layoutMode(), QListView::Batched);
+        QCOMPARE(p.List()->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+
+        // Centred on the screen by its outer frame.
+        const QRect screen = p.Window()->screen()->geometry();
+        const QRect frame = p.Window()->frameGeometry();
+        QVERIFY(std::abs(frame.center().x() - screen.center().x()) <= 1);
+        QVERIFY(std::abs(frame.center().y() - screen.center().y()) <= 1);
+        QCOMPARE(p.Window()->cursor().shape(), Qt::ArrowCursor);
+    }
+
+    void findFilesListsMatchesAndReports() {
+        Program& p = *program_;
+        QString title, prompt, answerShown, selected;
+        WhenModal<InputPrompt>([&](InputPrompt& box) {
+            title = box.windowTitle();
+            prompt = box.Prompt()->text();
+            answerShown = box.AnswerField()->text();
+            selected = box.AnswerField()->selectedText();
+            QTest::keyClicks(box.AnswerField(), "*.txt");
+            QTest::keyClick(box.AnswerField(), Qt::Key_Return);
+        });
+        bool busyDuringRun = false;
+        When([&] { return p.Running(); }, [&] {
+            busyDuringRun = p.Command("mnuFindFiles")->text() == "&Stop!" &&
+                            !p.Command("mnuFolderInfo")->isEnabled() &&
+                            p.Window()->cursor().shape() == Qt::WaitCursor;
+        });
+        const QImage blankStrip = p.Strip()->grab().toImage();
+
+        p.Command("mnuFindFiles")->trigger();
+
+        QCOMPARE(title, QString("Find File(s)"));
+        QCOMPARE(prompt, QString(kFindFilesPrompt).replace("\r\n", "\n"));
+        QCOMPARE(answerShown, QString("*.exe"));
+        QCOMPARE(selected, QString("*.exe"));
+        QVERIFY(busyDuringRun);
+
+        const std::vector<std::string> expected = {
+            "C:\\a.txt", "C:\\B.TXT", "C:\\sub\\c.txt", "C:\\sub\\deeper\\d.txt",
+            "C:\\bad\xff\\g.txt"};
+        QCOMPARE(p.toolkit.ListCount(), std::int64_t(expected.size()));
+        QTRY_COMPARE(p.Model()->rowCount(), int(expected.size()));
+        QCOMPARE(Sorted(p.ShownLines()), Sorted(expected));
+        QCOMPARE(p.Strip()->Lines(), std::vector<std::string>{Summary(5, "*.txt")});
+        // The strip paints its line (on its timer).
+        QTRY_VERIFY(p.Strip()->grab().toImage() != blankStrip);
+
+        QCOMPARE(p.Command("mnuFindFiles")->text(), QString("&Find File(s)..."));
+        QVERIFY(p.Command("mnuFolderInfo")->isEnabled());
+        QCOMPARE(p.Window()->cursor().shape(), Qt::ArrowCursor);
+    }
+
+    void cancelledPromptChangesNothing() {
+        Program& p = *program_;
+        AnswerPrompt("*.doc");
+        p.Command("mnuFindFiles")->trigger();
+        QTRY_COMPARE(p.Model()->rowCount(), 1);
+        const std::vector<std::string> strip = p.Strip()->Lines();
+
+        WhenModal<InputPrompt>([](InputPrompt& box) {
+            QTest::keyClicks(box.AnswerField(), "*.txt");
+            box.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
+        });
+        p.Command("mnuFindFiles")->trigger();
+
+        QCOMPARE(p.form.State().FileSpec, std::string());
+        QCOMPARE(p.ShownLines(), std::vector<std::string>{"C:\\notes.doc"});
+        QCOMPARE(p.toolkit.ListCount(), std::int64_t(1));
+        QCOMPARE(p.Strip()->Lines(), strip);
+        QCOMPARE(p.Command("mnuFindFiles")->text(), QString("&Find File(s)..."));
+        QVERIFY(p.Command("mnuFolderInfo")->isEnabled());
+    }
+
+    void escapeStopsRunAndStillReachesTheFocusedControl() {
+        Program& p = *program_;
+        KeyRecorder focused;
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(p.List()));
+        p.List()->installEventFilter(&focused);
+        AnswerPrompt("*.txt");
+        When([&] { return p.Running(); }, [&] { PressKey(p.Window(), Qt::Key_Escape); });
+
+        p.Command("mnuFindFiles")->trigger();
+
+        // Stopped at the first folder, before any match; the summary is still written.
+        QCOMPARE(p.toolkit.ListCount(), std::int64_t(0));
+        QCOMPARE(p.Strip()->Lines(), std::vector<std::string>{Summary(0, "*.txt")});
+        QCOMPARE(p.Command("mnuFindFiles")->text(), QString("&Find File(s)..."));
+        QCOMPARE(focused.keys, std::vector<int>{Qt::Key_Escape});
+    }
+
+    void resizeDuringRunLaysOutTheListAtOnce() {
+        Program& p = *program_;
+        for (int i = 0; i < 30; ++i) tree_->File("many/folder" + std::to_string(i) + "/x.txt");
+        AnswerPrompt("*.txt");
+        const QSize larger(640, 400);
+        When([&] { return p.Running(); }, [&] { p.Window()->resize(larger); });
+        bool runningWhenSeen = false;
+        QRect list, strip;
+        QSize client;
+        When([&] { return p.Running() && p.Client()->size() != QSize(450, 238); }, [&] {
+            runningWhenSeen = p.Running();
+            list = p.List()->geometry();
+            strip = p.Strip()->geometry();
+            client = p.Client()->size();
+        });
+
+        p.Command("mnuFindFiles")->trigger();
+
+        QVERIFY(runningWhenSeen);
+        QCOMPARE(client.width(), larger.width());
+        QCOMPARE(list.topLeft(), QPoint(0, 0));
+        QCOMPARE(list.width(), client.width());
+        QCOMPARE(list.y() + list.height(), strip.y());
+        QCOMPARE(strip.y() + strip.height(), client.height());
+        QCOMPARE(strip.width(), client.width());
+        // The run went on to its end.
+        QCOMPARE(p.toolkit.ListCount(), std::int64_t(35));
+    }
+
+    void closeDuringRunEndsTheProgram() {
+        Program& p = *program_;
+        AnswerPrompt("*.txt");
+        When([&] { return p.Running(); }, [&] { p.Window()->close(); });
+
+        p.Command("mnuFindFiles")->trigger();
+
+        QVERIFY(p.toolkit.Ended());
+        QVERIFY(!p.Window()->isVisible());
+        // No further visit, no summary, no restored caption.
+        QCOMPARE(p.Strip()->Lines(), std::vector<std::string>{"Searching C:\\"});
+        QCOMPARE(p.Command("mnuFindFiles")->text(), QString("&Stop!"));
+        QCOMPARE(p.form.State().FolderCount, std::int64_t(0));
+
+        // No handler runs afterwards: a command chosen now shows no prompt.
+        bool prompted = false;
+        WhenModal<InputPrompt>([&](InputPrompt& box) {
+            prompted = true;
+            box.reject();
+        });
+        p.Command("mnuFolderInfo")->setEnabled(true);
+        p.Command("mnuFolderInfo")->trigger();
+        QTest::qWait(20);
+        QVERIFY(!prompted);
+        QCOMPARE(p.toolkit.ListCount(), std::int64_t(0));
+    }
+
+    void folderInfoReports_data() {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("icon");
+        QTest::newRow("folder counted") << "C:\\sub" << "Folder Info for: C:\\sub\\"
+                                        << "Total folders: \t1\nTotal files: \t3"
+                                        << int(QMessageBox::NoIcon);
+        QTest::newRow("missing folder") << "C:\\NoSuchFolder" << "Path is invalid"
+                                        << "C:\\NoSuchFolder\\" << int(QMessageBox::Information);
+    }
+    void folderInfoReports() {
+        QFETCH(QString, answer);
+        QFETCH(QString, title);
+        QFETCH(QString, text);
+        QFETCH(int, icon);
+        Program& p = *program_;
+        // One earlier result, which a counting run clears.
+        AnswerPrompt("*.doc");
+        p.Command("mnuFindFiles")->trigger();
+        QCOMPARE(p.toolkit.ListCount(), std::int64_t(1));
+
+        QString promptTitle, promptDefault, shownTitle, shownText, copied;
+        int shownIcon = -1;
+        WhenModal<InputPrompt>([&](InputPrompt& box) {
+            promptTitle = box.windowTitle();
+            promptDefault = box.AnswerField()->text();
+            QTest::keyClicks(box.AnswerField(), answer);
+            QTest::keyClick(box.AnswerField(), Qt::Key_Return);
+        });
+        WhenModal<QMessageBox>([&](QMessageBox& box) {
+            shownTitle = box.windowTitle();
+            shownText = box.text();
+            shownIcon = box.icon();
+            QGuiApplication::clipboard()->clear();
+            PressKey(&box, Qt::Key_C, Qt::ControlModifier);
+            copied = QGuiApplication::clipboard()->text();
+            PressKey(&box, Qt::Key_Return);
+        });
+        // The command's mnemonic, Alt+I, chooses it from the keyboard.
+        p.Window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(p.Window()));
+        PressKey(p.Window(), Qt::Key_I, Qt::AltModifier);
+        QTRY_VERIFY(!shownTitle.isEmpty());
+
+        QCOMPARE(promptTitle, QString("Folder Info"));
+        QCOMPARE(promptDefault, QString("C:\\"));
+        QCOMPARE(shownTitle, title);
+        QCOMPARE(shownText, text);
+        QCOMPARE(shownIcon, icon);
+        // Ctrl+C copies the title and the text, as Windows' own message box does.
+        const QString rule = "---------------------------\n";
+        QCOMPARE(copied, rule + title + "\n" + rule + text + "\n" + rule + "OK   \n" + rule);
+        QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
+        const bool counted = icon == QMessageBox::NoIcon;
+        QCOMPARE(p.toolkit.ListCount(), std::int64_t(counted ? 0 : 1));
+        QCOMPARE(p.Command("mnuFolderInfo")->text(),
+                 QString(counted ? "&Folder Info..." : "Folder &Info..."));
+    }
+
+    void listHolds100000Lines() {
+        Program& p = *program_;
+        constexpr int kLines = 100000;
+        const WindowHandle list = p.toolkit.ListWindow();
+        char line[64];
+        p.toolkit.SendMessageA(list, WM_SETREDRAW, 0, 0);
+        for (int i = 0; i < kLines; ++i) {
+            std::snprintf(line, sizeof line, "C:\\folder\\file%06d.txt", i);
+            p.toolkit.SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line));
+        }
+        p.toolkit.SendMessageA(list, WM_VSCROLL, SB_BOTTOM, 0);
+        p.toolkit.SendMessageA(list, WM_SETREDRAW, 1, 0);
+        // Counted at once, handed to the view or not.
+        QCOMPARE(p.toolkit.ListCount(), std::int64_t(kLines));
+
+        QTRY_COMPARE(p.Model()->rowCount(), kLines);
+        QCOMPARE(p.Model()->data(p.Model()->index(0)).toString(),
+                 QString("C:\\folder\\file000000.txt"));
+        QCOMPARE(p.Model()->data(p.Model()->index(kLines - 1)).toString(),
+                 QString("C:\\folder\\file099999.txt"));
+        // Scrolled to the last line, also once the batched layout has reached it.
+        const QModelIndex last = p.Model()->index(kLines - 1);
+        QTRY_VERIFY(p.List()->viewport()->rect().intersects(p.List()->visualRect(last)));
+
+        p.toolkit.ListClear();
+        QCOMPARE(p.toolkit.ListCount(), std::int64_t(0));
+        QCOMPARE(p.Model()->rowCount(), 0);
+    }
+
+    void listShowsLinesAsStored_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("ascii") << QByteArray("C:\\a.txt") << QString("C:\\a.txt");
+        QTest::newRow("utf-8") << QByteArray("C:\\caf\xc3\xa9.txt") << QString("C:\\café.txt");
+        QTest::newRow("invalid utf-8")
+            << QByteArray("C:\\bad\xff.txt") << QString("C:\\bad") + QChar(0xFFFD) + ".txt";
+        QTest::newRow("slash from a backslash name")
+            << QByteArray("C:\\a/b.txt") << QString("C:\\a/b.txt");
+    }
+    void listShowsLinesAsStored() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, shown);
+        Program& p = *program_;
+        p.toolkit.SendMessageA(p.toolkit.ListWindow(), LB_ADDSTRING, 0,
+                               reinterpret_cast<LPARAM>(bytes.constData()));
+        QTRY_COMPARE(p.Model()->rowCount(), 1);
+        const QModelIndex row = p.Model()->index(0);
+        QCOMPARE(p.Model()->data(row).toString(), shown);
+        QCOMPARE(p.Model()->data(row, ResultListModel::LineBytesRole).toByteArray(), bytes);
+    }
+
+    void listStoresLinesCompactly() {
+        ResultListModel model;
+        constexpr std::size_t kLines = 200000;
+        const std::string line(40, 'x');
+        for (std::size_t i = 0; i < kLines; ++i) model.Append(line);
+        QCOMPARE(model.LineCount(), std::int64_t(kLines));
+        // The bytes of each line and at most 24 more, plus the chunk being filled.
+        const std::size_t bound = kLines * (line.size() + 24) + (std::size_t{1} << 20);
+        QVERIFY2(model.AllocatedBytes() <= bound, qPrintable(QString::number(model.AllocatedBytes())));
+    }
+
+private:
+    std::unique_ptr<TempTree> tree_;
+    std::unique_ptr<Program> program_;
+};
+
+}  // namespace halvory::testing
+
+QTEST_MAIN(halvory::testing::QtToolkitTest)
+#include "qt_toolkit_test.moc"
