@@ -2,12 +2,15 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
+#include <unordered_map>
 
 #include "platform/posix/drive_table.h"
 
@@ -94,6 +97,20 @@ void ToSystemSpelling(std::string& names) {
     }
 }
 
+// Whether the folder's file system is ext4, asked once a device. On ext4 the last entry of a
+// read that reached the folder's end carries the end-of-folder position (the largest 64-bit
+// offset), so the further read that would only return nothing can be left out.
+bool OnExt4(dev_t device, int fd) {
+    thread_local std::unordered_map<dev_t, bool> known;
+    auto it = known.find(device);
+    if (it != known.end()) return it->second;
+    struct statfs fs {};
+    constexpr decltype(fs.f_type) kExt4Magic = 0xEF53;
+    const bool ext4 = fstatfs(fd, &fs) == 0 && fs.f_type == kExt4Magic;
+    known[device] = ext4;
+    return ext4;
+}
+
 }  // namespace
 
 bool FolderListing::Unchanged(const std::string& path) const {
@@ -140,9 +157,11 @@ ReadResult ReadFolder(const std::string& path, bool atDriveRoot, PseudoFileSyste
         }
         ReserveMore(listing->entries, records);
         ReserveMore(listing->names, static_cast<size_t>(bytes));
+        std::int64_t lastOffset = 0;
         for (ssize_t offset = 0; offset < bytes;) {
             const auto* entry = reinterpret_cast<const dirent64*>(buffer + offset);
             offset += entry->d_reclen;
+            lastOffset = entry->d_off;
             const std::string_view name(entry->d_name);
             if (atDriveRoot && (name == "." || name == "..")) continue;
             // Longer than the entry record can carry: cannot happen with NAME_MAX 255, and a
@@ -154,6 +173,11 @@ ReadResult ReadFolder(const std::string& path, bool atDriveRoot, PseudoFileSyste
                                         static_cast<std::uint16_t>(name.size()), isFolder,
                                         isLink});
             listing->names += name;
+        }
+        // The end is reached: ext4 tells it in the last entry's offset.
+        if (lastOffset == INT64_MAX && OnExt4(info.st_dev, folder.get())) {
+            complete = true;
+            break;
         }
     }
     ToSystemSpelling(listing->names);
