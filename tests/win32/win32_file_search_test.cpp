@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,8 @@ struct PatternCase {
     // Set where Wine's kernel32 differs from Windows'.
     std::optional<std::vector<std::string>> onWine = std::nullopt;
 };
+
+void PrintTo(const PatternCase& row, std::ostream* out) { *out << row.label; }
 
 class PatternRules : public ::testing::TestWithParam<PatternCase> {};
 

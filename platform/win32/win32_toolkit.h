@@ -1,0 +1,81 @@
+// The window toolkit on user32: the top-level window "Halvory" with its two menu commands, a
+// real LISTBOX as the result list, a strip that paints its lines, the prompts, the event pump
+// and the end of the program. The list is the real control: messages sent to ListWindow() go
+// straight to it.
+#pragma once
+
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "platform/window_toolkit.h"
+
+namespace halvory::win32 {
+
+class Win32Toolkit final : public WindowToolkit {
+public:
+    Win32Toolkit() = default;
+    ~Win32Toolkit() override;
+    Win32Toolkit(const Win32Toolkit&) = delete;
+    Win32Toolkit& operator=(const Win32Toolkit&) = delete;
+
+    // Creates the window, loads the form into it, shows it and handles its events until it is
+    // closed. Gives the program's exit code.
+    int Run(FormEvents& form);
+
+    void DoEvents() override;
+    void StripClear() override;
+    void StripPrint(std::string_view line) override;
+    void ListClear() override;
+    std::int64_t ListCount() override;
+    WindowHandle ListWindow() override { return list_; }
+    LRESULT SendMessageA(WindowHandle window, UINT msg, WPARAM wParam, LPARAM lParam) override;
+    BOOL MoveWindow(WindowHandle window, int x, int y, int width, int height,
+                    BOOL repaint) override;
+    void SetMenuCaption(MenuCommand command, std::string_view caption) override;
+    void SetMenuEnabled(MenuCommand command, bool enabled) override;
+    void SetMousePointer(MousePointer pointer) override;
+    std::string InputBox(std::string_view prompt, std::string_view title,
+                         std::string_view defaultAnswer) override;
+    void MsgBox(std::string_view text, UINT style, std::string_view title) override;
+    void Beep() override;
+    void SetScaleModePixels() override {}  // the window's unit is the pixel already
+    int ClientWidth() override;
+    int ClientHeight() override;
+    int StripPixelHeight() override { return stripHeight_; }
+    int ScreenWidth() override;
+    int ScreenHeight() override;
+    int WindowWidth() override;
+    int WindowHeight() override;
+    void MoveForm(int left, int top) override;
+    void EndProgram() override;
+
+private:
+    friend struct WindowProcedures;
+
+    void CreateWindows();
+    // Runs one handler of the form, unless the program has ended. No exception leaves it: the
+    // window procedure that calls it is a frame of user32's.
+    template <typename Handler>
+    void CallForm(Handler handler);
+    // Shows the form every key-down meant for its window or one of its controls, then lets
+    // the message go on to its control.
+    void Dispatch(const void* message);
+    void DockStrip();
+    void ScheduleStripPaint();
+
+    FormEvents* form_ = nullptr;
+    WindowHandle main_ = 0, list_ = 0, strip_ = 0, menu_ = 0, font_ = 0;
+    int dpi_ = 96;
+    int stripHeight_ = 17;
+    bool loaded_ = false;
+    bool ended_ = false;
+    bool stripPaintPending_ = false;
+    bool placed_ = false;
+    int placedLeft_ = 0, placedTop_ = 0;
+    MousePointer pointer_ = MousePointer::Default;
+    std::vector<std::string> stripLines_;
+    std::exception_ptr failure_;
+};
+
+}  // namespace halvory::win32
