@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# The real program under a virtual X server: a Find Files run for "*" walks the whole machine
+# (C: is "/"); closing the window in the middle of it ends the program at once, with exit
+# code 0 and nothing on stderr.
+# Usage: close_during_run_test.sh PATH_TO_HALVORY
+set -euo pipefail
+program=$1
+source "$(dirname "$0")/x_session.sh"
+start_x_session
+
+"$program" 2>"$session_dir/stderr" &
+pid=$!
+session_pids+=("$pid")
+
+window=$(wait_for_window '^Halvory$')
+focus_window "$window"
+# The command has no mnemonic at start: click it on the menu bar.
+xdotool mousemove --window "$window" 30 10 click 1
+
+prompt=$(wait_for_window '^Find File\(s\)$')
+focus_window "$prompt"
+xdotool type --delay 30 '*'
+xdotool key Return
+
+# The walk keeps the program busy; an idle program would use no CPU time.
+sleep 1
+before=$(cpu_ticks "$pid")
+sleep 0.5
+after=$(cpu_ticks "$pid")
+if [ "$after" -le "$before" ]; then
+    echo "the program is not walking: CPU ticks $before then $after"
+    exit 1
+fi
+
+close_window "$window"
+status=0
+wait_for_exit "$pid" 15 || status=$?
+if [ "$status" -ne 0 ]; then
+    echo "exit code $status (124: still running after the close)"
+    exit 1
+fi
+if [ -s "$session_dir/stderr" ]; then
+    echo "output on stderr:"
+    cat "$session_dir/stderr"
+    exit 1
+fi
+echo "closed during the run: exit code 0, stderr empty"

@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# The real program under a virtual X server, driven with real key events: Folder Info (Alt+I)
+# on a temporary folder, given as a drive path (C: is "/"), shows its report titled with that
+# path; closing the report and then the window ends the program with exit code 0.
+# Usage: folder_info_smoke_test.sh PATH_TO_HALVORY
+set -euo pipefail
+program=$1
+source "$(dirname "$0")/x_session.sh"
+start_x_session
+
+folder=$(mktemp -d /tmp/halvory-smoke-XXXXXX)
+trap 'rm -rf "$folder"; end_x_session' EXIT
+touch "$folder/one.txt" "$folder/two.txt"
+mkdir "$folder/sub"
+touch "$folder/sub/three" "$folder/sub/four" "$folder/sub/five"
+drive_path="C:${folder//\//\\}\\"
+
+"$program" 2>"$session_dir/stderr" &
+pid=$!
+session_pids+=("$pid")
+
+window=$(wait_for_window '^Halvory$')
+focus_window "$window"
+xdotool key alt+i
+prompt=$(wait_for_window '^Folder Info$')
+focus_window "$prompt"
+# The default answer is selected: typing replaces it.
+xdotool type --delay 20 "$drive_path"
+xdotool key Return
+
+report=$(wait_for_window '^Folder Info for: ')
+title=$(xdotool getwindowname "$report")
+if [ "$title" != "Folder Info for: $drive_path" ]; then
+    echo "report titled '$title', expected 'Folder Info for: $drive_path'"
+    exit 1
+fi
+focus_window "$report"
+xdotool key Return
+for i in $(seq 50); do
+    xdotool search --onlyvisible --name '^Folder Info for: ' >/dev/null 2>&1 || break
+    sleep 0.1
+done
+
+close_window "$window"
+status=0
+wait_for_exit "$pid" 15 || status=$?
+if [ "$status" -ne 0 ]; then
+    echo "exit code $status (124: still running after the close)"
+    exit 1
+fi
+if [ -s "$session_dir/stderr" ]; then
+    echo "output on stderr:"
+    cat "$session_dir/stderr"
+    exit 1
+fi
+echo "report '$title' shown; exit code 0"

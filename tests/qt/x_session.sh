@@ -1,0 +1,84 @@
+# Sourced by the tests that drive the real program: a virtual X server on a free display with
+# openbox as window manager, removed again when the test ends. Exits 77 (the test is skipped)
+# when there is no Xvfb.
+#
+# After start_x_session: DISPLAY is set; wait_for_window, close_window, wait_for_exit help.
+
+if ! command -v Xvfb >/dev/null || ! command -v xdotool >/dev/null; then
+    echo "Xvfb or xdotool is not installed: skipped"
+    exit 77
+fi
+
+session_dir=$(mktemp -d /tmp/halvory-x-session-XXXXXX)
+session_pids=()
+
+end_x_session() {
+    local pid
+    for pid in "${session_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    for pid in "${session_pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+    rm -rf "$session_dir"
+}
+trap end_x_session EXIT
+
+start_x_session() {
+    # Xvfb picks a free display itself and tells its number on a pipe.
+    mkfifo "$session_dir/display"
+    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$session_dir/display" \
+        >"$session_dir/xvfb.log" 2>&1 &
+    session_pids+=($!)
+    local number
+    if ! read -r -t 20 number <"$session_dir/display"; then
+        echo "Xvfb did not start:"; cat "$session_dir/xvfb.log"; exit 1
+    fi
+    export DISPLAY=":$number"
+    openbox --sm-disable >"$session_dir/openbox.log" 2>&1 &
+    session_pids+=($!)
+    # Qt warns on stderr when it has no runtime folder of its own; give it one.
+    export XDG_RUNTIME_DIR="$session_dir/runtime"
+    mkdir -m 0700 "$XDG_RUNTIME_DIR"
+    export QT_QPA_PLATFORM=xcb
+    # Openbox is up once it has claimed the screen.
+    local i
+    for i in $(seq 100); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && return 0
+        sleep 0.1
+    done
+    echo "openbox did not start:"; cat "$session_dir/openbox.log"; exit 1
+}
+
+# wait_for_window REGEX: prints the id of the visible window whose name matches.
+wait_for_window() {
+    local id
+    id=$(timeout 20 xdotool search --sync --onlyvisible --name "$1" | head -1) || true
+    if [ -z "$id" ]; then echo "no window named like '$1' appeared" >&2; return 1; fi
+    echo "$id"
+}
+
+# Activates the window and waits until it has the keyboard focus.
+focus_window() {
+    xdotool windowactivate --sync "$1" >/dev/null 2>&1 || xdotool windowfocus --sync "$1"
+}
+
+# Closes the window as its close button does: the window manager asks the program.
+close_window() {
+    focus_window "$1"
+    xdotool key --clearmodifiers alt+F4
+}
+
+# wait_for_exit PID SECONDS: the exit code, or 124 if the process is still running after then.
+wait_for_exit() {
+    local i
+    for i in $(seq $(($2 * 10))); do
+        if ! kill -0 "$1" 2>/dev/null; then
+            wait "$1"
+            return $?
+        fi
+        sleep 0.1
+    done
+    return 124
+}
+
+# The CPU time a process has used, in clock ticks.
+cpu_ticks() {
+    awk '{ print $14 + $15 }' "/proc/$1/stat"
+}
