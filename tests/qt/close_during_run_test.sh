@@ -36,7 +36,7 @@ close_window "$window"
 status=0
 wait_for_exit "$pid" 15 || status=$?
 if [ "$status" -ne 0 ]; then
-    echo "exit code $status (124: still running after the close)"
+    echo "exit code $status (124: still running after the close)"; cat "$session_dir/stderr"
     exit 1
 fi
 if [ -s "$session_dir/stderr" ]; then
