@@ -1,0 +1,171 @@
+// The POSIX search's shortcuts against what a search from scratch returns: a folder's search
+// string resolved from its parent's, a folder read to its end without the empty read after
+// it, and the wildcard match on ASCII names and on what follows the last star.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/posix/name_pattern.h"
+#include "platform/posix/posix_file_search.h"
+#include "tests/support/search_results.h"
+#include "tests/support/temp_tree.h"
+
+namespace halvory::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using posix::DriveTable;
+using posix::NamePattern;
+using posix::PosixFileSearch;
+
+std::vector<std::string> Sorted(std::vector<std::string> names) {
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+PosixFileSearch SearchOn(const fs::path& root) {
+    DriveTable drives;
+    drives.Assign('C', root.string());
+    return PosixFileSearch(drives);
+}
+
+TEST(ResolvedFromParent, SubfolderSearchesFindTheSubfolders) {
+    TempTree tree;
+    tree.Files({"A/a.txt", "A/B/b.txt", "A/B/C/c.txt", "A/D/d.txt"});
+    PosixFileSearch files = SearchOn(tree.Root());
+    EXPECT_EQ(SearchAll(files, "C:\\*.txt").names.size(), 0u);
+    EXPECT_EQ(SearchAll(files, "C:\\A\\*.txt").names, std::vector<std::string>{"a.txt"});
+    EXPECT_EQ(SearchAll(files, "C:\\A\\B\\*.txt").names, std::vector<std::string>{"b.txt"});
+    EXPECT_EQ(SearchAll(files, "C:\\A\\B\\C\\*.txt").names, std::vector<std::string>{"c.txt"});
+    // Back up and into a sibling, as the walk does.
+    EXPECT_EQ(SearchAll(files, "C:\\A\\D\\*.txt").names, std::vector<std::string>{"d.txt"});
+    EXPECT_EQ(SearchAll(files, "C:\\A\\B\\*.txt").names, std::vector<std::string>{"b.txt"});
+}
+
+TEST(ResolvedFromParent, DotDotAndEmptyPartsAfterAResolvedFolder) {
+    TempTree tree;
+    tree.Files({"A/a.txt", "A/B/b.txt", "top.txt"});
+    PosixFileSearch files = SearchOn(tree.Root());
+    EXPECT_EQ(SearchAll(files, "C:\\A\\B\\*.txt").names, std::vector<std::string>{"b.txt"});
+    EXPECT_EQ(SearchAll(files, "C:\\A\\B\\..\\*.txt").names, std::vector<std::string>{"a.txt"});
+    EXPECT_EQ(SearchAll(files, "C:\\A\\B\\.\\*.txt").names, std::vector<std::string>{"b.txt"});
+    EXPECT_EQ(SearchAll(files, "C:\\A\\B\\\\*.txt").names, std::vector<std::string>{"b.txt"});
+    EXPECT_EQ(SearchAll(files, "C:\\A\\..\\..\\*.txt").names, std::vector<std::string>{"top.txt"});
+    EXPECT_EQ(SearchAll(files, "c:\\A\\B\\*.txt").names, std::vector<std::string>{"b.txt"});
+}
+
+TEST(ResolvedFromParent, SubfolderWithABackslashInItsName) {
+    TempTree tree;
+    tree.File("A/back\\slash/in.txt");
+    PosixFileSearch files = SearchOn(tree.Root());
+    EXPECT_EQ(SearchAll(files, "C:\\A\\*.*").names.size(), 3u);
+    EXPECT_EQ(SearchAll(files, "C:\\A\\back/slash\\*.txt").names,
+              std::vector<std::string>{"in.txt"});
+}
+
+TEST(ResolvedFromParent, TwoSearchesWithTheSameLetterOnOtherRootsKeepTheirOwn) {
+    TempTree one, two;
+    one.File("A/B/one.txt");
+    two.File("A/B/two.txt");
+    PosixFileSearch first = SearchOn(one.Root());
+    PosixFileSearch second = SearchOn(two.Root());
+    EXPECT_EQ(SearchAll(first, "C:\\A\\*.*").names.size(), 3u);
+    EXPECT_EQ(SearchAll(second, "C:\\A\\B\\*.txt").names, std::vector<std::string>{"two.txt"});
+    EXPECT_EQ(SearchAll(first, "C:\\A\\B\\*.txt").names, std::vector<std::string>{"one.txt"});
+}
+
+TEST(ResolvedFromParent, PathTooLongBelowAResolvedFolder) {
+    TempTree tree;
+    tree.Folder("A");
+    PosixFileSearch files = SearchOn(tree.Root());
+    EXPECT_TRUE(SearchAll(files, "C:\\A\\*.*").opened);
+    std::string deep = "C:\\A\\" + std::string(255, 'x') + "\\";
+    for (int i = 0; i < 16; ++i) deep += std::string(255, 'y') + "\\";
+    const SearchResult result = SearchAll(files, deep + "*.*");
+    EXPECT_FALSE(result.opened);
+    EXPECT_EQ(result.openError, ERROR_FILENAME_EXCED_RANGE);
+}
+
+// More entries than one read of the folder returns: each comes once, and the listing read to
+// its end can answer the pattern search that follows.
+TEST(ReadToTheEnd, FolderLargerThanOneReadGivesEveryEntryOnce) {
+    TempTree tree;
+    std::vector<std::string> expected = {".", ".."};
+    for (int i = 0; i < 3000; ++i) {
+        const std::string name = "file_with_a_rather_long_name_" + std::to_string(i) + ".txt";
+        tree.File("A/" + name);
+        expected.push_back(name);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    PosixFileSearch files = SearchOn(tree.Root());
+    const SearchResult all = SearchAll(files, "C:\\A\\*.*");
+    EXPECT_EQ(Sorted(all.names), Sorted(expected));
+    EXPECT_EQ(SearchAll(files, "C:\\A\\*.txt").names.size(), 3000u);
+}
+
+TEST(ReadToTheEnd, PatternSearchKeepsTheWalksOrder) {
+    TempTree tree;
+    for (int i = 0; i < 500; ++i) tree.File("A/n" + std::to_string(i) + ".txt");
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    PosixFileSearch files = SearchOn(tree.Root());
+    std::vector<std::string> walked = SearchAll(files, "C:\\A\\*.*").names;
+    walked.erase(std::remove_if(walked.begin(), walked.end(),
+                                [](const std::string& n) { return n == "." || n == ".."; }),
+                 walked.end());
+    EXPECT_EQ(SearchAll(files, "C:\\A\\*.txt").names, walked);
+}
+
+TEST(ReadToTheEnd, EmptyFolderAndFolderOnAnotherFileSystem) {
+    TempTree tree;
+    tree.Folder("E");
+    PosixFileSearch files = SearchOn(tree.Root());
+    EXPECT_EQ(Sorted(SearchAll(files, "C:\\E\\*.*").names), (std::vector<std::string>{".", ".."}));
+    if (fs::is_directory("/dev/shm")) {
+        PosixFileSearch shm = SearchOn("/dev/shm");
+        const SearchResult result = SearchAll(shm, "C:\\*.*");
+        EXPECT_TRUE(result.opened || result.openError == ERROR_FILE_NOT_FOUND);
+    }
+}
+
+struct MatchCase {
+    const char* pattern;
+    const char* name;
+    bool matches;
+};
+
+class TailAndAscii : public ::testing::TestWithParam<MatchCase> {};
+
+TEST_P(TailAndAscii, MatchesAsTheRulesSay) {
+    const MatchCase& row = GetParam();
+    EXPECT_EQ(NamePattern(row.pattern).Matches(row.name), row.matches)
+        << row.pattern << " / " << row.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, TailAndAscii,
+    ::testing::Values(MatchCase{"a*a", "a", false}, MatchCase{"a*a", "aa", true},
+                      MatchCase{"a*a", "aXa", true}, MatchCase{"*a*a", "a", false},
+                      MatchCase{"*.t?t", "x.TXT", true}, MatchCase{"*.t?t", ".txt", true},
+                      MatchCase{"*.t?t", "txt", false}, MatchCase{"*.txt", "a.txt.bak", false},
+                      MatchCase{"*.txt", "A.TxT", true}, MatchCase{"*.txt", ".txt", true},
+                      MatchCase{"*.txt", "txt", false}, MatchCase{"*xx", "x", false},
+                      MatchCase{"?*", "", false}, MatchCase{"*", "", true},
+                      MatchCase{"*.txt", "\xC3\xA9.TXT", true},
+                      MatchCase{"\xC3\xA9*", "\xC3\x89t\xC3\xA9", true},
+                      MatchCase{"*\xC3\xA9", "E\xC3\x89", true},
+                      MatchCase{"*?", "\xE6\x97\xA5", true},
+                      MatchCase{"*??", "\xE6\x97\xA5", false},
+                      MatchCase{"*.z", "a\xFF.Z", true},
+                      MatchCase{"readme.*", "README", true},
+                      MatchCase{"*.", "Makefile", true}, MatchCase{"*.", "a.b", false}),
+    [](const ::testing::TestParamInfo<MatchCase>& info) {
+        return "Row" + std::to_string(info.index);
+    });
+
+}  // namespace
+}  // namespace halvory::testing
