@@ -51,7 +51,7 @@ void ListBox::Clear() {
 }
 
 bool ListBox::HandOverDue() const {
-    return std::chrono::milliseconds(sinceHandOver_.elapsed()) >= kHandOverInterval;
+    return std::chrono::milliseconds(sinceHandOver_.elapsed()) >= interval_;
 }
 
 void ListBox::HandOverSoon() {
@@ -61,11 +61,14 @@ void ListBox::HandOverSoon() {
     }
     if (handOverTimer_.isActive()) return;
     const std::chrono::milliseconds waited(sinceHandOver_.elapsed());
-    handOverTimer_.start(std::max(kHandOverInterval - waited, std::chrono::milliseconds{0}));
+    handOverTimer_.start(std::max(interval_ - waited, std::chrono::milliseconds{0}));
 }
 
 void ListBox::HandOver() {
     handOverTimer_.stop();
+    const auto layout = view_->TakeLayoutTime();
+    interval_ = std::max(kHandOverInterval,
+                         std::chrono::ceil<std::chrono::milliseconds>(layout * kLayoutShare));
     model_->HandOverNewLines();
     if (scrollToEnd_) view_->ScrollToEnd();
     scrollToEnd_ = false;

@@ -2,8 +2,10 @@
 // of new rows to the view, which is coalesced so that the walk never waits for the view.
 //
 // Rows are stored at once (and counted), but handed to the view at most every
-// kHandOverInterval: a list view lays out its rows again after each change it sees, and a
-// change per folder or per match would make a long walk wait for the view.
+// kHandOverInterval: a list view lays out all its rows again after each change it sees, and a
+// change per folder or per match would make a long walk wait for the view. With very many
+// rows even that is too often, so the wait also grows to kLayoutShare times the time the view
+// took to lay out after the last hand-over.
 #pragma once
 
 #include <QElapsedTimer>
@@ -22,6 +24,7 @@ namespace halvory::qt {
 class ListBox {
 public:
     static constexpr std::chrono::milliseconds kHandOverInterval{100};
+    static constexpr int kLayoutShare = 10;
 
     explicit ListBox(QWidget* parent);
     ListBox(const ListBox&) = delete;
@@ -44,6 +47,7 @@ private:
     ResultListModel* model_;  // owned by the view
     QTimer handOverTimer_;
     QElapsedTimer sinceHandOver_;
+    std::chrono::milliseconds interval_ = kHandOverInterval;
     bool redraw_ = true;
     bool scrollToEnd_ = false;
 };

@@ -1,6 +1,7 @@
 #include "platform/qt/result_list_view.h"
 
 #include <QScrollBar>
+#include <utility>
 
 namespace halvory::qt {
 
@@ -21,6 +22,16 @@ void ResultListView::ScrollToEnd() {
     scrollingToEnd_ = true;
     scrollToBottom();
     scrollingToEnd_ = false;
+}
+
+std::chrono::nanoseconds ResultListView::TakeLayoutTime() {
+    return std::exchange(layoutTime_, std::chrono::nanoseconds{0});
+}
+
+void ResultListView::timerEvent(QTimerEvent* event) {
+    const auto start = std::chrono::steady_clock::now();
+    QListView::timerEvent(event);
+    layoutTime_ += std::chrono::steady_clock::now() - start;
 }
 
 void ResultListView::updateGeometries() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QListView>
+#include <chrono>
 
 namespace halvory::qt {
 
@@ -15,8 +16,12 @@ public:
 
     // Shows the last line, also once the batched layout has reached it.
     void ScrollToEnd();
+    // Time spent laying out rows since the last call: the view lays out every row again after
+    // each change, in batches on its timers.
+    std::chrono::nanoseconds TakeLayoutTime();
 
 protected:
+    void timerEvent(QTimerEvent* event) override;
     void updateGeometries() override;
     void scrollContentsBy(int dx, int dy) override;
 
@@ -25,6 +30,7 @@ private:
     // scroll range keeps the view at its end.
     bool followEnd_ = false;
     bool scrollingToEnd_ = false;
+    std::chrono::nanoseconds layoutTime_{0};
 };
 
 }  // namespace halvory::qt
