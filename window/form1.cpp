@@ -67,10 +67,9 @@ void Form1::mnuFindFiles_Click() {
 
 bool Form1::FolderReadable(const std::string& path) {
     const SearchHandle search = files_.FindFirstFileA((path + "*.*").c_str(), &state_.FindData);
-    const DWORD openError = files_.GetLastError();
-    if (files_.FindClose(search)) return true;
     // The folder was read and held no entry at all: an empty drive root.
-    return openError == ERROR_FILE_NOT_FOUND;
+    if (search == INVALID_HANDLE_VALUE) return files_.GetLastError() == ERROR_FILE_NOT_FOUND;
+    return files_.FindClose(search) != 0;
 }
 
 void Form1::mnuFolderInfo_Click() {

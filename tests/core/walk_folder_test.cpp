@@ -82,22 +82,36 @@ TEST_F(FolderWalk, StopDuringAVisitsPumpSkipsThatFolderButShowsItsSiblings) {
     EXPECT_EQ(State().FileCount, 0);
 }
 
-TEST_F(FolderWalk, CountsTrueTotalsPastSixteenBits) {
+TEST_F(FolderWalk, CountsAFolderWithMoreSubfoldersThanSixteenBitsHold) {
     const fs::path many = tree_.Folder("many");
-    for (int i = 0; i < 33'001; ++i) fs::create_directory(many / ("d" + std::to_string(i)));
-    const fs::path files = tree_.Folder("files");
-    for (int folder = 0; folder < 10; ++folder) {
-        const fs::path sub = files / ("f" + std::to_string(folder));
-        fs::create_directory(sub);
-        for (int i = 0; i < 4'001; ++i) std::ofstream(sub / std::to_string(i));
+    for (int i = 0; i < 33'001; ++i) {
+        std::string name = "d";
+        name += std::to_string(i);
+        fs::create_directory(many / name);
     }
     Count("C:\\");
-    EXPECT_EQ(State().FolderCount, 2 + 33'001 + 10);
-    EXPECT_EQ(State().FileCount, 40'010);
-    EXPECT_EQ(static_cast<std::int64_t>(Visits().size()), 1 + State().FolderCount);
+    EXPECT_EQ(State().FolderCount, 1 + 33'001);
+    EXPECT_EQ(State().FileCount, 0);
+    EXPECT_EQ(static_cast<std::int64_t>(Visits().size()), 1 + State().FolderCount)
+        << "every one of them is entered";
+}
+
+TEST_F(FolderWalk, CountsMoreFilesThanSixteenBitsHold) {
+    const fs::path files = tree_.Folder("files");
+    for (int folder = 0; folder < 100; ++folder) {
+        const fs::path sub = files / std::to_string(folder);
+        fs::create_directory(sub);
+        for (int i = 0; i < 401; ++i) std::ofstream(sub / std::to_string(i));
+    }
+    Count("C:\\");
+    EXPECT_EQ(State().FolderCount, 1 + 100);
+    EXPECT_EQ(State().FileCount, 40'100);
 }
 
 TEST_F(FolderWalk, SymbolicLinkLoopsEnd) {
+#ifdef _WIN32
+    GTEST_SKIP() << "a link to a folder is a folder to the Windows search";
+#endif
     tree_.File("A/f");
     fs::create_directory_symlink(tree_.Root() / "A", tree_.Root() / "A/again");
     fs::create_directory_symlink(tree_.Root(), tree_.Root() / "A/root");

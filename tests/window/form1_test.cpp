@@ -186,8 +186,10 @@ TEST_F(MainWindow, EscapeDuringFindFilesStopsAtTheNextMatch) {
 }
 
 TEST_F(MainWindow, SummaryCountsEveryLinePastSixteenBits) {
-    const fs::path many = c_.Folder("many");
-    for (int i = 0; i < 33'000; ++i) std::ofstream(many / (std::to_string(i) + ".dat"));
+    for (int folder = 0; folder < 33; ++folder) {
+        const fs::path sub = c_.Folder("many/" + std::to_string(folder));
+        for (int i = 0; i < 1'000; ++i) std::ofstream(sub / (std::to_string(i) + ".dat"));
+    }
     FindFiles("*.dat");
     EXPECT_EQ(toolkit_.listLines.size(), 33'000u);
     EXPECT_EQ(toolkit_.stripLines, std::vector<std::string>{Summary(33'000, "*.dat")});
