@@ -21,6 +21,15 @@ session_pids+=("$pid")
 
 window=$(wait_for_window '^Halvory$')
 focus_window "$window"
+# Centred on the screen by its outer frame, title bar included.
+read -r frame_x frame_y frame_w frame_h < <(frame_geometry "$window")
+read -r screen_w screen_h < <(xwininfo -root | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w, h }')
+off_x=$((2 * frame_x + frame_w - screen_w))
+off_y=$((2 * frame_y + frame_h - screen_h))
+if [ "${off_x#-}" -gt 2 ] || [ "${off_y#-}" -gt 2 ]; then
+    echo "frame ${frame_w}x${frame_h} at $frame_x,$frame_y is not centred on ${screen_w}x${screen_h}"
+    exit 1
+fi
 xdotool key alt+i
 prompt=$(wait_for_window '^Folder Info$')
 focus_window "$prompt"

@@ -405,10 +405,16 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(QString, shown);
         Program& p = *program_;
-        p.toolkit.SendMessageA(p.toolkit.ListWindow(), LB_ADDSTRING, 0,
-                               reinterpret_cast<LPARAM>(bytes.constData()));
-        QTRY_COMPARE(p.Model()->rowCount(), 1);
-        const QModelIndex row = p.Model()->index(0);
+        // Wider than the list: cut at its right edge, never scrolled to.
+        const QByteArray wide = "C:\\" + QByteArray(500, 'w');
+        for (const QByteArray& line : {wide, bytes}) {
+            p.toolkit.SendMessageA(p.toolkit.ListWindow(), LB_ADDSTRING, 0,
+                                   reinterpret_cast<LPARAM>(line.constData()));
+        }
+        QTRY_COMPARE(p.Model()->rowCount(), 2);
+        QCOMPARE(p.List()->horizontalScrollBar()->maximum(), 0);
+        QCOMPARE(p.List()->visualRect(p.Model()->index(0)).width(), p.List()->viewport()->width());
+        const QModelIndex row = p.Model()->index(1);
         QCOMPARE(p.Model()->data(row).toString(), shown);
         QCOMPARE(p.Model()->data(row, ResultListModel::LineBytesRole).toByteArray(), bytes);
     }

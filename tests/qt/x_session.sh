@@ -78,6 +78,19 @@ wait_for_exit() {
     return 124
 }
 
+# frame_geometry WINDOW: "X Y WIDTH HEIGHT" of the outer frame the window manager put around
+# the window (its ancestor just below the root window).
+frame_geometry() {
+    local window=$1 root parent
+    root=$(xwininfo -root | awk '/Window id:/ { print $4 }')
+    while parent=$(xwininfo -tree -id "$window" | awk '/Parent window id:/ { print $4 }') &&
+        [ "$((parent))" -ne "$((root))" ]; do
+        window=$parent
+    done
+    xwininfo -id "$window" | awk '/Absolute upper-left X:/ { x = $4 } /Absolute upper-left Y:/ { y = $4 }
+        /Width:/ { w = $2 } /Height:/ { h = $2 } END { print x, y, w, h }'
+}
+
 # The CPU time a process has used, in clock ticks.
 cpu_ticks() {
     awk '{ print $14 + $15 }' "/proc/$1/stat"
