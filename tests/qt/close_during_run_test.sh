@@ -22,10 +22,11 @@ focus_window "$prompt"
 xdotool type --delay 30 '*'
 xdotool key Return
 
-# The walk keeps the program busy; an idle program would use no CPU time.
-sleep 1
+# The walk keeps the program busy; an idle program would use no CPU time. The walk of a small
+# machine takes a second or two, so the close comes soon after the start.
+sleep 0.2
 before=$(cpu_ticks "$pid")
-sleep 0.5
+sleep 0.3
 after=$(cpu_ticks "$pid")
 if [ "$after" -le "$before" ]; then
     echo "the program is not walking: CPU ticks $before then $after"
