@@ -52,20 +52,6 @@ long long Nanoseconds(const timespec& t) {
     return static_cast<long long>(t.tv_sec) * 1'000'000'000LL + t.tv_nsec;
 }
 
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    ~FileDescriptor() {
-        if (fd_ >= 0) close(fd_);
-    }
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
 bool IsFolderEntry(int folderFd, const dirent64& entry, bool& isLink) {
     isLink = entry.d_type == DT_LNK;
     if (entry.d_type != DT_UNKNOWN) return entry.d_type == DT_DIR;
@@ -113,23 +99,37 @@ bool OnExt4(dev_t device, int fd) {
 
 }  // namespace
 
-bool FolderListing::Unchanged(const std::string& path) const {
+FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) close(fd_);
+        fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+}
+
+FileDescriptor::~FileDescriptor() {
+    if (fd_ >= 0) close(fd_);
+}
+
+bool FolderListing::Unchanged(const FileDescriptor& folder) const {
     struct stat info {};
-    if (stat(path.c_str(), &info) != 0) return false;
-    return info.st_dev == device && info.st_ino == inode && SameTime(info.st_mtim, modified) &&
-           SameTime(info.st_ctim, changed);
+    if (folder.get() < 0 || fstat(folder.get(), &info) != 0) return false;
+    return info.st_dev == device && info.st_ino == inode && info.st_nlink > 0 &&
+           SameTime(info.st_mtim, modified) && SameTime(info.st_ctim, changed);
 }
 
 ReadResult ReadFolder(const std::string& path, bool atDriveRoot, PseudoFileSystems& pseudo) {
     timespec readStart{};
     clock_gettime(CLOCK_REALTIME, &readStart);
 
-    const FileDescriptor folder(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY));
-    if (folder.get() < 0) return {nullptr, ErrorFromErrno(errno)};
+    FileDescriptor folder(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY));
+    if (folder.get() < 0) return {nullptr, {}, ErrorFromErrno(errno)};
 
     struct stat info {};
-    if (fstat(folder.get(), &info) != 0) return {nullptr, ErrorFromErrno(errno)};
-    if (pseudo.OnPseudoFileSystem(info.st_dev, folder.get())) return {nullptr, ERROR_ACCESS_DENIED};
+    if (fstat(folder.get(), &info) != 0) return {nullptr, {}, ErrorFromErrno(errno)};
+    if (pseudo.OnPseudoFileSystem(info.st_dev, folder.get())) {
+        return {nullptr, {}, ERROR_ACCESS_DENIED};
+    }
 
     auto listing = std::make_shared<FolderListing>();
     listing->device = info.st_dev;
@@ -184,7 +184,8 @@ ReadResult ReadFolder(const std::string& path, bool atDriveRoot, PseudoFileSyste
 
     const long long lastChange = std::max(Nanoseconds(info.st_mtim), Nanoseconds(info.st_ctim));
     listing->reusable = complete && lastChange + kTimestampMarginNs < Nanoseconds(readStart);
-    return {std::move(listing), ERROR_SUCCESS};
+    if (!listing->reusable) folder = FileDescriptor();
+    return {std::move(listing), std::move(folder), ERROR_SUCCESS};
 }
 
 }  // namespace halvory::posix

@@ -9,12 +9,27 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/file_search.h"
 #include "platform/posix/pseudo_file_systems.h"
 
 namespace halvory::posix {
+
+// An open file descriptor, closed with its owner.
+class FileDescriptor {
+public:
+    FileDescriptor() = default;
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    FileDescriptor(FileDescriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    FileDescriptor& operator=(FileDescriptor&& other) noexcept;
+    ~FileDescriptor();
+    int get() const { return fd_; }
+
+private:
+    int fd_ = -1;
+};
 
 struct FolderListing {
     struct Entry {
@@ -39,12 +54,15 @@ struct FolderListing {
     std::string_view Name(const Entry& entry) const {
         return {names.data() + entry.nameOffset, entry.nameLength};
     }
-    // Whether the folder at path is still exactly what was read.
-    bool Unchanged(const std::string& path) const;
+    // Whether the folder, open as folder, is still exactly what was read: its entries and its
+    // name (a rename changes its times too).
+    bool Unchanged(const FileDescriptor& folder) const;
 };
 
 struct ReadResult {
     std::shared_ptr<const FolderListing> listing;
+    // The folder, still open when the listing is reusable, to tell later whether it changed.
+    FileDescriptor folder;
     DWORD error = ERROR_SUCCESS;
 };
 

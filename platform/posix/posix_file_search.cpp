@@ -107,7 +107,9 @@ DWORD PosixFileSearch::GetLogicalDrives() {
 
 std::shared_ptr<const FolderListing> PosixFileSearch::Listing(const ResolvedSearch& where,
                                                               DWORD& error) {
-    if (recent_ && recentFolder_ == where.folder && recent_->Unchanged(where.folder)) {
+    // The folder's own times show a change of its entries or of its name since the read; a
+    // search right after another of the same folder needs no second lookup of its path.
+    if (recent_ && recentFolder_ == where.folder && recent_->Unchanged(recentDescriptor_)) {
         return recent_;
     }
     ReadResult read = ReadFolder(where.folder, where.atDriveRoot, pseudo_);
@@ -115,8 +117,10 @@ std::shared_ptr<const FolderListing> PosixFileSearch::Listing(const ResolvedSear
     if (read.listing && read.listing->reusable) {
         recent_ = read.listing;
         recentFolder_ = where.folder;
+        recentDescriptor_ = std::move(read.folder);
     } else {
         recent_.reset();
+        recentDescriptor_ = FileDescriptor();
     }
     return std::move(read.listing);
 }

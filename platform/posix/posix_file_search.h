@@ -49,6 +49,7 @@ private:
     std::vector<size_t> freeSlots_;
     std::shared_ptr<const FolderListing> recent_;
     std::string recentFolder_;
+    FileDescriptor recentDescriptor_;
     DWORD lastError_ = ERROR_SUCCESS;
 };
 

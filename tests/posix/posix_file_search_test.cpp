@@ -231,6 +231,14 @@ TEST_F(PosixSearch, SecondSearchSeesAFolderReplacedSinceTheFirst) {
     EXPECT_EQ(SearchAll(*files_, "C:\\A\\*.txt").names, std::vector<std::string>{"after.txt"});
 }
 
+TEST_F(PosixSearch, SecondSearchOfAFolderRemovedSinceTheFirstFails) {
+    tree_.File("A/only.txt");
+    LetTimesSettle();
+    EXPECT_TRUE(SearchAll(*files_, "C:\\A\\*.*").opened);
+    fs::remove_all(tree_.Root() / "A");
+    EXPECT_EQ(SearchAll(*files_, "C:\\A\\*.txt").openError, ERROR_PATH_NOT_FOUND);
+}
+
 TEST_F(PosixSearch, PatternSearchWithoutAWalkOfTheFolderFirst) {
     tree_.Files({"A/a.txt", "B/b.txt"});
     LetTimesSettle();
