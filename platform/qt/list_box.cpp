@@ -48,6 +48,9 @@ void ListBox::Clear() {
     handOverTimer_.stop();
     scrollToEnd_ = false;
     model_->Clear();
+    // An empty list lays out at once: the next run starts with the shortest wait again.
+    view_->TakeLayoutTime();
+    interval_ = kHandOverInterval;
 }
 
 bool ListBox::HandOverDue() const {
