@@ -1,5 +1,7 @@
 #include "platform/qt/qt_toolkit.h"
 
+#include <chrono>
+
 #include <QAction>
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -106,7 +108,14 @@ void QtToolkit::Show(FormEvents& form) {
 QMainWindow* QtToolkit::MainWindow() { return window_.get(); }
 
 void QtToolkit::DoEvents() {
+    // The walk pumps once a folder and once a match, up to a million times a second; asking
+    // the window system each time (a poll) would cost more than the walk. Events wait at most
+    // this long more, far below what a person notices.
+    constexpr auto kDispatchInterval = std::chrono::microseconds(500);
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastDispatch_ < kDispatchInterval) return;
     QCoreApplication::processEvents();
+    lastDispatch_ = std::chrono::steady_clock::now();
     if (ended_) throw ProgramEnded{};
 }
 

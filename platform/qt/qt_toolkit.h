@@ -6,6 +6,7 @@
 // frame, and once the program has ended no handler is called any more.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -83,6 +84,7 @@ private:
     FormEvents* form_ = nullptr;
     bool loaded_ = false;
     bool ended_ = false;
+    std::chrono::steady_clock::time_point lastDispatch_{};
 };
 
 }  // namespace halvory::qt
