@@ -6,21 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/posix/name_pattern.h"
 #include "platform/posix/posix_file_search.h"
+#include "tests/support/pattern_cases.h"
 #include "tests/support/search_results.h"
 #include "tests/support/temp_tree.h"
 
 namespace halvory::testing {
 namespace {
-
-struct PatternCase {
-    const char* label;
-    std::vector<std::string> files;
-    std::vector<std::string> folders;
-    std::string pattern;
-    std::vector<std::string> expected;
-};
 
 std::vector<std::string> Sorted(std::vector<std::string> names) {
     std::sort(names.begin(), names.end());
@@ -40,47 +32,17 @@ TEST_P(PatternRules, SearchReturnsExactlyTheMatchingEntries) {
     posix::PosixFileSearch files(drives);
 
     const SearchResult result = SearchAll(files, "C:\\A\\" + row.pattern);
-    EXPECT_EQ(Sorted(result.names), Sorted(row.expected)) << row.label;
-    if (row.expected.empty()) {
+    const std::vector<std::string>& expected = *row.ExpectedOn(SearchPlatform::Posix);
+    EXPECT_EQ(Sorted(result.names), Sorted(expected)) << row.label;
+    if (expected.empty()) {
         EXPECT_EQ(result.openError, ERROR_FILE_NOT_FOUND);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Wildcards, PatternRules,
-    ::testing::Values(
-        PatternCase{"extension, any case, folders too", {"X.EXE", "Y.TXT"}, {"Z.EXE"}, "*.exe",
-                    {"X.EXE", "Z.EXE"}},
-        PatternCase{"star dot star is everything", {"a.txt", "Makefile"}, {"sub"}, "*.*",
-                    {".", "..", "a.txt", "Makefile", "sub"}},
-        PatternCase{"star alone is everything", {"a.txt", "Makefile"}, {"sub"}, "*",
-                    {".", "..", "a.txt", "Makefile", "sub"}},
-        PatternCase{"NAME.* also matches NAME", {"README", "readme.md", "readmes"}, {}, "readme.*",
-                    {"README", "readme.md"}},
-        PatternCase{"star dot: names without an extension", {"Makefile", "a.txt", "b.tar.gz"},
-                    {}, "*.", {".", "..", "Makefile"}},
-        PatternCase{"question mark is one multi-byte character", {"\xC3\xA9t\xC3\xA9", "ete", "et"},
-                    {}, "?t?", {"\xC3\xA9t\xC3\xA9", "ete"}},
-        PatternCase{"question mark is never two bytes of one character", {"\xE6\x97\xA5.txt"}, {},
-                    "??.txt", {}},
-        PatternCase{"non-ASCII case", {"R\xC3\x89SUM\xC3\x89.TXT", "resume.txt"}, {},
-                    "r\xC3\xA9sum\xC3\xA9.*", {"R\xC3\x89SUM\xC3\x89.TXT"}},
-        PatternCase{"Greek final sigma folds like sigma", {"\xCE\xA3\xCE\xA3.txt"}, {},
-                    "\xCF\x82\xCF\x83.txt", {"\xCE\xA3\xCE\xA3.txt"}},
-        PatternCase{"name that is not UTF-8: one byte a character", {"a\xFF" "b.txt", "ab.txt"},
-                    {}, "a?b.txt", {"a\xFF" "b.txt"}},
-        PatternCase{"name that is not UTF-8 matches itself", {"\xFE\xFF.dat"}, {}, "\xFE\xFF.DAT",
-                    {"\xFE\xFF.dat"}},
-        PatternCase{"no wildcard: the one name, any case", {"Notes.TXT", "notes.txt.bak"}, {},
-                    "NOTES.txt", {"Notes.TXT"}},
-        PatternCase{"star in the middle backtracks", {"abcabd", "abcab", "abd"}, {}, "a*abd",
-                    {"abcabd"}},
-        PatternCase{"nothing matches", {"a.txt"}, {}, "*.exe", {}},
-        PatternCase{"dot files are ordinary names", {".hidden.txt", "shown.txt"}, {}, "*.txt",
-                    {".hidden.txt", "shown.txt"}}),
-    [](const ::testing::TestParamInfo<PatternCase>& info) {
-        return "Row" + std::to_string(info.index);
-    });
+INSTANTIATE_TEST_SUITE_P(Wildcards, PatternRules, ::testing::ValuesIn(PatternCases()),
+                         [](const ::testing::TestParamInfo<PatternCase>& info) {
+                             return "Row" + std::to_string(info.index);
+                         });
 
 }  // namespace
 }  // namespace halvory::testing

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/win32/win32_file_search.h"
+#include "tests/support/pattern_cases.h"
 #include "tests/support/search_results.h"
 #include "tests/support/temp_tree.h"
 #include "tests/win32/running_under_wine.h"
@@ -33,22 +34,13 @@ std::vector<std::string> Sorted(std::vector<std::string> names) {
     return names;
 }
 
-struct PatternCase {
-    const char* label;
-    std::vector<std::string> files;
-    std::vector<std::string> folders;
-    std::string pattern;
-    std::vector<std::string> onWindows;
-    // Set where Wine's kernel32 differs from Windows'.
-    std::optional<std::vector<std::string>> onWine = std::nullopt;
-};
-
-void PrintTo(const PatternCase& row, std::ostream* out) { *out << row.label; }
-
 class PatternRules : public ::testing::TestWithParam<PatternCase> {};
 
 TEST_P(PatternRules, SearchReturnsExactlyTheMatchingEntries) {
     const PatternCase& row = GetParam();
+    const SearchPlatform platform =
+        RunningUnderWine() ? SearchPlatform::Wine : SearchPlatform::Windows;
+    if (!row.ExpectedOn(platform)) GTEST_SKIP() << "names Windows cannot hold";
     TempTree tree;
     tree.Folder("A");
     for (const std::string& file : row.files) tree.File("A/" + file);
@@ -56,8 +48,7 @@ TEST_P(PatternRules, SearchReturnsExactlyTheMatchingEntries) {
     win32::Win32FileSearch files;
 
     const SearchResult result = SearchAll(files, NarrowFolder(tree.Root() / "A") + row.pattern);
-    const std::vector<std::string>& expected =
-        RunningUnderWine() && row.onWine ? *row.onWine : row.onWindows;
+    const std::vector<std::string>& expected = *row.ExpectedOn(platform);
     EXPECT_EQ(Sorted(result.names), Sorted(expected)) << row.label;
     if (expected.empty()) {
         EXPECT_EQ(result.openError, ERROR_FILE_NOT_FOUND) << row.label;
@@ -65,51 +56,10 @@ TEST_P(PatternRules, SearchReturnsExactlyTheMatchingEntries) {
 }
 
 // Names are UTF-8 here, as the programs' active code page makes them.
-INSTANTIATE_TEST_SUITE_P(
-    Wildcards, PatternRules,
-    ::testing::Values(
-        PatternCase{"extension, any case, folders too", {"X.EXE", "Y.TXT"}, {"Z.EXE"}, "*.exe",
-                    {"X.EXE", "Z.EXE"}},
-        PatternCase{"star dot star is everything", {"a.txt", "Makefile"}, {"sub"}, "*.*",
-                    {".", "..", "a.txt", "Makefile", "sub"}},
-        PatternCase{"star alone is everything", {"a.txt", "Makefile"}, {"sub"}, "*",
-                    {".", "..", "a.txt", "Makefile", "sub"}},
-        PatternCase{"NAME.* also matches NAME", {"README", "readme.md", "readmes"}, {}, "readme.*",
-                    {"README", "readme.md"}},
-        // Wine drops the final dot, as it would from a file name, and so matches everything.
-        PatternCase{"star dot: names without an extension", {"Makefile", "a.txt", "b.tar.gz"},
-                    {}, "*.", {".", "..", "Makefile"},
-                    std::vector<std::string>{".", "..", "Makefile", "a.txt", "b.tar.gz"}},
-        PatternCase{"question mark is one character, multi-byte too",
-                    {"\xC3\xA9t\xC3\xA9", "ete", "eta.txt"}, {}, "?t?",
-                    {"\xC3\xA9t\xC3\xA9", "ete"}},
-        // A question mark before a dot or at the end may match nothing on Windows (the DOS
-        // rule), so "??.txt" also takes a one-character name; Wine's ? is always one.
-        PatternCase{"question mark before the extension may match nothing",
-                    {"\xE6\x97\xA5.txt", "ab.txt", "abc.txt"}, {}, "??.txt",
-                    {"\xE6\x97\xA5.txt", "ab.txt"}, std::vector<std::string>{"ab.txt"}},
-        // One ? is one UTF-16 unit: a character beyond the BMP is two.
-        PatternCase{"question mark against a surrogate pair",
-                    {"\xF0\x9F\x98\x80.txt", "x.txt"}, {}, "?.txt", {"x.txt"}},
-        PatternCase{"non-ASCII case", {"R\xC3\x89SUM\xC3\x89.TXT", "resume.txt"}, {},
-                    "r\xC3\xA9sum\xC3\xA9.*", {"R\xC3\x89SUM\xC3\x89.TXT"}},
-        PatternCase{"Cyrillic case", {"\xD0\x9F\xD0\xA0\xD0\x98\xD0\x92\xD0\x95\xD0\xA2.txt"},
-                    {}, "\xD0\xBF\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82.TXT",
-                    {"\xD0\x9F\xD0\xA0\xD0\x98\xD0\x92\xD0\x95\xD0\xA2.txt"}},
-        PatternCase{"no wildcard: the one name, any case", {"Notes.TXT", "notes.txt.bak"}, {},
-                    "NOTES.txt", {"Notes.TXT"}},
-        PatternCase{"star in the middle backtracks", {"abcabd", "abcab", "abd"}, {}, "a*abd",
-                    {"abcabd"}},
-        // The 8.3 short name PAGE~1.HTM matches too, on volumes that make short names.
-        PatternCase{"three-letter extension also matches a longer one through the short name",
-                    {"page.html", "page.htm", "page.txt"}, {}, "*.htm",
-                    {"page.htm", "page.html"}},
-        PatternCase{"nothing matches", {"a.txt"}, {}, "*.exe", {}},
-        PatternCase{"dot files are ordinary names", {".hidden.txt", "shown.txt"}, {}, "*.txt",
-                    {".hidden.txt", "shown.txt"}}),
-    [](const ::testing::TestParamInfo<PatternCase>& info) {
-        return "Row" + std::to_string(info.index);
-    });
+INSTANTIATE_TEST_SUITE_P(Wildcards, PatternRules, ::testing::ValuesIn(PatternCases()),
+                         [](const ::testing::TestParamInfo<PatternCase>& info) {
+                             return "Row" + std::to_string(info.index);
+                         });
 
 class Win32Search : public ::testing::Test {
 protected:
