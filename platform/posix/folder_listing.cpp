@@ -2,7 +2,9 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/statfs.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,8 +20,8 @@ namespace halvory::posix {
 
 namespace {
 
-// File times come from a clock that runs up to a tick behind the one read here; a folder
-// changed within this margin of its read may change again without its times showing it.
+// File times come from the coarse clock read at the read's start, or from a finer one never
+// behind it; the margin leaves room for a clock that runs up to a tick behind.
 constexpr long kTimestampMarginNs = 100'000'000;
 
 DWORD ErrorFromErrno(int error) {
@@ -42,10 +44,6 @@ DWORD ErrorFromErrno(int error) {
         default:
             return ERROR_ACCESS_DENIED;
     }
-}
-
-bool SameTime(const timespec& a, const timespec& b) {
-    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
 long long Nanoseconds(const timespec& t) {
@@ -114,28 +112,57 @@ FileDescriptor::~FileDescriptor() {
 bool FolderListing::Unchanged(const FileDescriptor& folder) const {
     struct stat info {};
     if (folder.get() < 0 || fstat(folder.get(), &info) != 0) return false;
-    return info.st_dev == device && info.st_ino == inode && info.st_nlink > 0 &&
-           SameTime(info.st_mtim, modified) && SameTime(info.st_ctim, changed);
+    const long long lastChange = std::max(Nanoseconds(info.st_mtim), Nanoseconds(info.st_ctim));
+    return info.st_nlink > 0 && lastChange + kTimestampMarginNs < Nanoseconds(readStart);
 }
 
-ReadResult ReadFolder(const std::string& path, bool atDriveRoot, PseudoFileSystems& pseudo) {
-    timespec readStart{};
-    clock_gettime(CLOCK_REALTIME, &readStart);
+int FolderOpener::OpenOnRootMount(const char* path) {
+    open_how how{};
+    how.flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY;
+    how.resolve = RESOLVE_NO_XDEV;
+    return static_cast<int>(syscall(SYS_openat2, AT_FDCWD, path, &how, sizeof how));
+}
 
+bool FolderOpener::BelowOffRootFolder(const std::string& path) const {
+    return !offRootFolder_.empty() && path.starts_with(offRootFolder_) &&
+           (path.size() == offRootFolder_.size() || path[offRootFolder_.size()] == '/');
+}
+
+FolderOpener::Opened FolderOpener::Open(const std::string& path) {
+    if (root_ == RootMount::Unknown) {
+        // The root mount of this process stays its root mount (nothing here changes root),
+        // and so does its device; an openat2 refused (old kernel, filter) means never again.
+        root_ = RootMount::Unusable;
+        FileDescriptor root(OpenOnRootMount("/"));
+        struct stat info {};
+        if (root.get() >= 0 && fstat(root.get(), &info) == 0) {
+            root_ = RootMount::Usable;
+            rootDevice_ = info.st_dev;
+        }
+    }
+    if (root_ == RootMount::Usable && !BelowOffRootFolder(path)) {
+        FileDescriptor folder(OpenOnRootMount(path.c_str()));
+        if (folder.get() >= 0) return {std::move(folder), rootDevice_, 0};
+        // Any failure is left to the plain open below to tell, as it would have alone.
+        if (errno == EXDEV) offRootFolder_ = path;
+    }
     FileDescriptor folder(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY));
-    if (folder.get() < 0) return {nullptr, {}, ErrorFromErrno(errno)};
-
+    if (folder.get() < 0) return {{}, 0, errno};
     struct stat info {};
-    if (fstat(folder.get(), &info) != 0) return {nullptr, {}, ErrorFromErrno(errno)};
-    if (pseudo.OnPseudoFileSystem(info.st_dev, folder.get())) {
+    if (fstat(folder.get(), &info) != 0) return {{}, 0, errno};
+    return {std::move(folder), info.st_dev, 0};
+}
+
+ReadResult ReadFolder(const std::string& path, bool atDriveRoot, FolderOpener& opener) {
+    auto listing = std::make_shared<FolderListing>();
+    clock_gettime(CLOCK_REALTIME_COARSE, &listing->readStart);
+
+    FolderOpener::Opened opened = opener.Open(path);
+    FileDescriptor& folder = opened.folder;
+    if (folder.get() < 0) return {nullptr, {}, ErrorFromErrno(opened.error)};
+    if (opener.Pseudo().OnPseudoFileSystem(opened.device, folder.get())) {
         return {nullptr, {}, ERROR_ACCESS_DENIED};
     }
-
-    auto listing = std::make_shared<FolderListing>();
-    listing->device = info.st_dev;
-    listing->inode = info.st_ino;
-    listing->modified = info.st_mtim;
-    listing->changed = info.st_ctim;
 
     alignas(dirent64) char buffer[32768];
     bool complete = false;
@@ -175,15 +202,14 @@ ReadResult ReadFolder(const std::string& path, bool atDriveRoot, PseudoFileSyste
             listing->names += name;
         }
         // The end is reached: ext4 tells it in the last entry's offset.
-        if (lastOffset == INT64_MAX && OnExt4(info.st_dev, folder.get())) {
+        if (lastOffset == INT64_MAX && OnExt4(opened.device, folder.get())) {
             complete = true;
             break;
         }
     }
     ToSystemSpelling(listing->names);
 
-    const long long lastChange = std::max(Nanoseconds(info.st_mtim), Nanoseconds(info.st_ctim));
-    listing->reusable = complete && lastChange + kTimestampMarginNs < Nanoseconds(readStart);
+    listing->reusable = complete;
     if (!listing->reusable) folder = FileDescriptor();
     return {std::move(listing), std::move(folder), ERROR_SUCCESS};
 }

@@ -42,20 +42,19 @@ struct FolderListing {
     std::vector<Entry> entries;
     std::string names;
 
-    // What the folder was when it was read, to tell later whether it has changed since.
-    dev_t device = 0;
-    ino_t inode = 0;
-    timespec modified{};
-    timespec changed{};
-    // Read completely, and last changed long enough before the read that any later change
-    // shows in its times.
+    // When the read began, on the clock file times are stamped from: a change made since
+    // carries a time no earlier than this.
+    timespec readStart{};
+    // Read completely.
     bool reusable = false;
 
     std::string_view Name(const Entry& entry) const {
         return {names.data() + entry.nameOffset, entry.nameLength};
     }
-    // Whether the folder, open as folder, is still exactly what was read: its entries and its
-    // name (a rename changes its times too).
+    // Whether the folder, open as folder (the descriptor it was read through), is still
+    // exactly what was read: its entries and its name (a rename changes its times too). Its
+    // times are asked now: last changed long enough before the read began, it has not changed
+    // since.
     bool Unchanged(const FileDescriptor& folder) const;
 };
 
@@ -66,7 +65,34 @@ struct ReadResult {
     DWORD error = ERROR_SUCCESS;
 };
 
+// Opens folders by their full path and tells the file system each is on. A folder whose path
+// stays on the root mount needs no fstat for that: openat2 with RESOLVE_NO_XDEV opens it only
+// if its lookup crosses no mount point (mounts made since start, automounts, and those reached
+// through a symbolic link included), so its device is the root mount's, asked once.
+class FolderOpener {
+public:
+    struct Opened {
+        FileDescriptor folder;
+        dev_t device = 0;
+        int error = 0;  // errno when the folder could not be opened
+    };
+    Opened Open(const std::string& path);
+    PseudoFileSystems& Pseudo() { return pseudo_; }
+
+private:
+    enum class RootMount { Unknown, Usable, Unusable };
+    int OpenOnRootMount(const char* path);
+    bool BelowOffRootFolder(const std::string& path) const;
+
+    PseudoFileSystems pseudo_;
+    RootMount root_ = RootMount::Unknown;
+    dev_t rootDevice_ = 0;
+    // The last folder found off the root mount: the folders below it are off it too (almost
+    // always), so they are opened at once the other way. Only saves a lookup; never decides.
+    std::string offRootFolder_;
+};
+
 // Reads every entry of the folder; at a drive root "." and ".." are left out.
-ReadResult ReadFolder(const std::string& path, bool atDriveRoot, PseudoFileSystems& pseudo);
+ReadResult ReadFolder(const std::string& path, bool atDriveRoot, FolderOpener& opener);
 
 }  // namespace halvory::posix

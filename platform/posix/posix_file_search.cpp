@@ -112,7 +112,7 @@ std::shared_ptr<const FolderListing> PosixFileSearch::Listing(const ResolvedSear
     if (recent_ && recentFolder_ == where.folder && recent_->Unchanged(recentDescriptor_)) {
         return recent_;
     }
-    ReadResult read = ReadFolder(where.folder, where.atDriveRoot, pseudo_);
+    ReadResult read = ReadFolder(where.folder, where.atDriveRoot, opener_);
     error = read.error;
     if (read.listing && read.listing->reusable) {
         recent_ = read.listing;

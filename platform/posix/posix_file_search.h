@@ -44,7 +44,7 @@ private:
     void Release(size_t slot);
 
     DriveTable drives_;
-    PseudoFileSystems pseudo_;
+    FolderOpener opener_;
     std::vector<Search> searchSlots_;
     std::vector<size_t> freeSlots_;
     std::shared_ptr<const FolderListing> recent_;

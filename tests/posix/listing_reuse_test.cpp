@@ -1,6 +1,7 @@
 // The POSIX search's shortcuts against what a search from scratch returns: a folder's search
 // string resolved from its parent's, a folder read to its end without the empty read after
-// it, and the wildcard match on ASCII names and on what follows the last star.
+// it, a folder's file system told without an fstat while its path stays on the root mount,
+// and the wildcard match on ASCII names and on what follows the last star.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -129,6 +130,63 @@ TEST(ReadToTheEnd, EmptyFolderAndFolderOnAnotherFileSystem) {
         PosixFileSearch shm = SearchOn("/dev/shm");
         const SearchResult result = SearchAll(shm, "C:\\*.*");
         EXPECT_TRUE(result.opened || result.openError == ERROR_FILE_NOT_FOUND);
+    }
+}
+
+// Each search in turn on one search object, as a walk would make them: what leaves the root
+// mount through a link is told by its own file system, and a folder once off it and now on it
+// again (or the reverse) is told afresh.
+TEST(FileSystemOfAFolder, ToldByWhereItsPathLeads) {
+    if (!fs::exists("/proc/self")) GTEST_SKIP() << "no /proc here";
+    TempTree tree;
+    tree.Files({"R/x.txt", "R/S/y.txt"});
+    fs::create_directory_symlink("/proc", tree.Root() / "proc-link");
+    fs::create_directory_symlink("/proc/self", tree.Root() / "self-link");
+    fs::create_directory_symlink(tree.Root() / "R", tree.Root() / "real-link");
+    const bool shm = fs::is_directory("/dev/shm");
+    if (shm) fs::create_directory_symlink("/dev/shm", tree.Root() / "shm-link");
+    PosixFileSearch files = SearchOn(tree.Root());
+
+    enum class Change { None, LinkToRealFolder, RealFolderToLink };
+    struct Step {
+        Change change;
+        const char* search;
+        bool opened;
+        const char* holds;  // a name the listing must hold, when opened
+    };
+    const Step steps[] = {
+        {Change::None, "C:\\proc-link\\*.*", false, nullptr},
+        {Change::None, "C:\\proc-link\\self\\*.*", false, nullptr},
+        {Change::None, "C:\\self-link\\*.*", false, nullptr},
+        {Change::None, "C:\\R\\*.*", true, "x.txt"},
+        {Change::None, "C:\\real-link\\S\\*.*", true, "y.txt"},
+        {Change::None, "C:\\shm-link\\*.*", true, nullptr},
+        {Change::None, "C:\\R\\S\\*.*", true, "y.txt"},
+        // proc-link becomes a real folder: read, not refused for where it led before.
+        {Change::LinkToRealFolder, "C:\\proc-link\\*.*", true, "z.txt"},
+        // R becomes a link to /proc: refused, its own folder and those below it.
+        {Change::RealFolderToLink, "C:\\R\\*.*", false, nullptr},
+        {Change::None, "C:\\R\\self\\*.*", false, nullptr},
+    };
+    for (const Step& step : steps) {
+        if (step.change == Change::LinkToRealFolder) {
+            fs::remove(tree.Root() / "proc-link");
+            tree.File("proc-link/z.txt");
+        } else if (step.change == Change::RealFolderToLink) {
+            fs::rename(tree.Root() / "R", tree.Root() / "old-R");
+            fs::create_directory_symlink("/proc", tree.Root() / "R");
+        }
+        if (!shm && std::string(step.search).find("shm") != std::string::npos) continue;
+        const SearchResult result = SearchAll(files, step.search);
+        EXPECT_EQ(result.opened, step.opened) << step.search;
+        if (!step.opened) {
+            EXPECT_EQ(result.openError, ERROR_ACCESS_DENIED) << step.search;
+        }
+        if (step.holds) {
+            EXPECT_NE(std::find(result.names.begin(), result.names.end(), step.holds),
+                      result.names.end())
+                << step.search;
+        }
     }
 }
 

@@ -222,6 +222,17 @@ TEST_F(PosixSearch, SecondSearchSeesAFolderChangedSinceTheFirst) {
     EXPECT_EQ(names, (std::vector<std::string>{"new.txt", "old.txt"}));
 }
 
+// Changed just before the walk's read and again right after it, within one tick of the clock
+// file times come from: the second change may leave the times as the first set them.
+TEST_F(PosixSearch, SecondSearchSeesAChangeRightAfterAChangeBeforeTheFirst) {
+    tree_.File("A/first.txt");
+    SearchAll(*files_, "C:\\A\\*.*");
+    tree_.File("A/second.txt");
+    std::vector<std::string> names = SearchAll(*files_, "C:\\A\\*.txt").names;
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"first.txt", "second.txt"}));
+}
+
 TEST_F(PosixSearch, SecondSearchSeesAFolderReplacedSinceTheFirst) {
     tree_.File("A/before.txt");
     LetTimesSettle();
