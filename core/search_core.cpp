@@ -49,7 +49,7 @@ void SearchCore::WalkFolder(const std::string& path) {
     if (!state_.Running) return;
 
     // The collected subfolder names, each ended by a NUL (which no name holds), in order.
-    std::string subFolders;
+    std::string SubFolders;
     state_.WalkHandle = files_.FindFirstFileA(Scratch(path, "*.*").c_str(), &state_.FindData);
     if (state_.WalkHandle != INVALID_HANDLE_VALUE) {
         do {
@@ -59,7 +59,7 @@ void SearchCore::WalkFolder(const std::string& path) {
                 // together with all below it.
                 if (entry.cFileName[0] != '.') {
                     if (!state_.FindMode) ++state_.FolderCount;
-                    subFolders.append(EntryName(entry)).push_back('\0');
+                    SubFolders.append(EntryName(entry)).push_back('\0');
                 }
             } else if (!state_.FindMode) {
                 ++state_.FileCount;
@@ -78,9 +78,9 @@ void SearchCore::WalkFolder(const std::string& path) {
     // No check of Running here: after a stop each collected subfolder still shows its
     // "Searching " line once and returns at the check above.
     std::string child;
-    for (size_t start = 0; start < subFolders.size();) {
-        const size_t end = subFolders.find('\0', start);
-        child.assign(path).append(subFolders, start, end - start).push_back('\\');
+    for (size_t start = 0; start < SubFolders.size();) {
+        const size_t end = SubFolders.find('\0', start);
+        child.assign(path).append(SubFolders, start, end - start).push_back('\\');
         WalkFolder(child);
         start = end + 1;
     }
