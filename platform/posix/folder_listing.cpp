@@ -3,7 +3,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/openat2.h>
-#include <sys/statfs.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -12,7 +11,6 @@
 #include <cstdint>
 #include <cstring>
 #include <ctime>
-#include <unordered_map>
 
 #include "platform/posix/drive_table.h"
 
@@ -81,20 +79,6 @@ void ToSystemSpelling(std::string& names) {
     }
 }
 
-// Whether the folder's file system is ext4, asked once a device. On ext4 the last entry of a
-// read that reached the folder's end carries the end-of-folder position (the largest 64-bit
-// offset), so the further read that would only return nothing can be left out.
-bool OnExt4(dev_t device, int fd) {
-    thread_local std::unordered_map<dev_t, bool> known;
-    auto it = known.find(device);
-    if (it != known.end()) return it->second;
-    struct statfs fs {};
-    constexpr decltype(fs.f_type) kExt4Magic = 0xEF53;
-    const bool ext4 = fstatfs(fd, &fs) == 0 && fs.f_type == kExt4Magic;
-    known[device] = ext4;
-    return ext4;
-}
-
 }  // namespace
 
 FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept {
@@ -112,6 +96,9 @@ FileDescriptor::~FileDescriptor() {
 bool FolderListing::Unchanged(const FileDescriptor& folder) const {
     struct stat info {};
     if (folder.get() < 0 || fstat(folder.get(), &info) != 0) return false;
+    // Whole seconds in the change time: a file system stamping only seconds (ext4 with small
+    // inodes), on which a change just after the read could carry a time before it.
+    if (info.st_ctim.tv_nsec == 0) return false;
     const long long lastChange = std::max(Nanoseconds(info.st_mtim), Nanoseconds(info.st_ctim));
     return info.st_nlink > 0 && lastChange + kTimestampMarginNs < Nanoseconds(readStart);
 }
@@ -160,9 +147,8 @@ ReadResult ReadFolder(const std::string& path, bool atDriveRoot, FolderOpener& o
     FolderOpener::Opened opened = opener.Open(path);
     FileDescriptor& folder = opened.folder;
     if (folder.get() < 0) return {nullptr, {}, ErrorFromErrno(opened.error)};
-    if (opener.Pseudo().OnPseudoFileSystem(opened.device, folder.get())) {
-        return {nullptr, {}, ERROR_ACCESS_DENIED};
-    }
+    const FileSystemKind& kind = opener.Kinds().Of(opened.device, folder.get());
+    if (kind.pseudo) return {nullptr, {}, ERROR_ACCESS_DENIED};
 
     alignas(dirent64) char buffer[32768];
     bool complete = false;
@@ -201,15 +187,16 @@ ReadResult ReadFolder(const std::string& path, bool atDriveRoot, FolderOpener& o
                                         isLink});
             listing->names += name;
         }
-        // The end is reached: ext4 tells it in the last entry's offset.
-        if (lastOffset == INT64_MAX && OnExt4(opened.device, folder.get())) {
+        // The end is reached: ext4 tells it in the last entry's offset (the largest 64-bit
+        // position), so the further read that would only return nothing is left out.
+        if (lastOffset == INT64_MAX && kind.ext4) {
             complete = true;
             break;
         }
     }
     ToSystemSpelling(listing->names);
 
-    listing->reusable = complete;
+    listing->reusable = complete && kind.localFineTimes;
     if (!listing->reusable) folder = FileDescriptor();
     return {std::move(listing), std::move(folder), ERROR_SUCCESS};
 }

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/file_search.h"
-#include "platform/posix/pseudo_file_systems.h"
+#include "platform/posix/file_system_kinds.h"
 
 namespace halvory::posix {
 
@@ -45,7 +45,7 @@ struct FolderListing {
     // When the read began, on the clock file times are stamped from: a change made since
     // carries a time no earlier than this.
     timespec readStart{};
-    // Read completely.
+    // Read completely, on a file system whose times tell a later change.
     bool reusable = false;
 
     std::string_view Name(const Entry& entry) const {
@@ -77,14 +77,14 @@ public:
         int error = 0;  // errno when the folder could not be opened
     };
     Opened Open(const std::string& path);
-    PseudoFileSystems& Pseudo() { return pseudo_; }
+    FileSystemKinds& Kinds() { return kinds_; }
 
 private:
     enum class RootMount { Unknown, Usable, Unusable };
     int OpenOnRootMount(const char* path);
     bool BelowOffRootFolder(const std::string& path) const;
 
-    PseudoFileSystems pseudo_;
+    FileSystemKinds kinds_;
     RootMount root_ = RootMount::Unknown;
     dev_t rootDevice_ = 0;
     // The last folder found off the root mount: the folders below it are off it too (almost

@@ -15,87 +15,6 @@ SearchHandle MakeHandle(size_t slot, std::uint32_t generation) {
     return static_cast<SearchHandle>((static_cast<std::uint64_t>(generation) << 32) | (slot + 1));
 }
 
-// The folder parts of recent search strings with their resolutions, as a chain in which each
-// one's text begins with the one's before it (the walk's current folder and those above it).
-// The search of a folder just resolved (the pattern search after the walk's "*.*") is answered
-// from its entry; that of a subfolder, its text the parent's and one plain name, by adding the
-// name to the parent's folder, as resolving it from the start would. A resolution depends only
-// on the text and on the drive's root, which is compared too.
-struct ResolvedFolder {
-    std::string prefix;  // the search string up to and including its last backslash
-    std::string root;    // the root of its drive when it was resolved
-    ResolvedSearch search;
-};
-thread_local std::vector<ResolvedFolder> resolvedChain;
-
-bool PlainName(std::string_view name) {
-    return !name.empty() && name != "." && name != ".." &&
-           name.find('\\') == std::string_view::npos;
-}
-
-const ResolvedSearch* Resolve(const DriveTable& drives, std::string_view fileName, DWORD& error) {
-    std::vector<ResolvedFolder>& chain = resolvedChain;
-    const size_t separator = fileName.rfind('\\');
-    const bool cacheable = fileName.size() >= 2 && fileName[1] == ':' &&
-                           separator != std::string_view::npos && separator >= 2;
-    const std::string* root = cacheable ? drives.Root(fileName[0]) : nullptr;
-    if (!root) {
-        chain.clear();
-        thread_local ResolvedSearch uncached;
-        ResolveResult resolved = ResolveSearchPath(drives, fileName);
-        if (!resolved.search) {
-            error = resolved.error;
-            return nullptr;
-        }
-        uncached = std::move(*resolved.search);
-        return &uncached;
-    }
-    const std::string_view prefix = fileName.substr(0, separator + 1);
-    const std::string_view pattern = fileName.substr(separator + 1);
-
-    // Drop what is not above this folder or the folder itself.
-    while (!chain.empty() &&
-           (!prefix.starts_with(chain.back().prefix) || chain.back().root != *root)) {
-        chain.pop_back();
-    }
-    if (!chain.empty() && chain.back().prefix.size() == prefix.size()) {
-        chain.back().search.pattern.assign(pattern);
-        return &chain.back().search;
-    }
-    if (!chain.empty()) {
-        const ResolvedFolder& parent = chain.back();
-        const std::string_view name =
-            prefix.substr(parent.prefix.size(), prefix.size() - parent.prefix.size() - 1);
-        const std::string& parentFolder = parent.search.folder;
-        const size_t size = parentFolder.size() + (parentFolder.back() != '/') + name.size();
-        if (PlainName(name) && size < PATH_MAX) {
-            ResolvedFolder child;
-            child.search.folder.reserve(size);
-            child.search.folder.assign(parentFolder);
-            if (parentFolder.back() != '/') child.search.folder += '/';
-            const size_t nameStart = child.search.folder.size();
-            child.search.folder.append(name);
-            std::string swapped = child.search.folder.substr(nameStart);
-            SwapSeparators(swapped);
-            child.search.folder.replace(nameStart, std::string::npos, swapped);
-            child.search.atDriveRoot = false;
-            child.search.pattern.assign(pattern);
-            child.prefix.assign(prefix);
-            child.root = *root;
-            chain.push_back(std::move(child));
-            return &chain.back().search;
-        }
-    }
-    ResolveResult resolved = ResolveSearchPath(drives, fileName);
-    if (!resolved.search) {
-        error = resolved.error;
-        return nullptr;
-    }
-    chain.clear();
-    chain.push_back({std::string(prefix), *root, std::move(*resolved.search)});
-    return &chain.back().search;
-}
-
 }  // namespace
 
 PosixFileSearch::PosixFileSearch(DriveTable drives) : drives_(std::move(drives)) {}
@@ -131,7 +50,7 @@ SearchHandle PosixFileSearch::FindFirstFileA(const char* fileName, WIN32_FIND_DA
         return INVALID_HANDLE_VALUE;
     }
     DWORD error = ERROR_SUCCESS;
-    const ResolvedSearch* where = Resolve(drives_, fileName, error);
+    const ResolvedSearch* where = resolver_.Resolve(drives_, fileName, error);
     if (!where) {
         lastError_ = error;
         return INVALID_HANDLE_VALUE;

@@ -11,7 +11,7 @@
 #include "platform/posix/drive_table.h"
 #include "platform/posix/folder_listing.h"
 #include "platform/posix/name_pattern.h"
-#include "platform/posix/pseudo_file_systems.h"
+#include "platform/posix/search_path_resolver.h"
 
 namespace halvory::posix {
 
@@ -44,6 +44,7 @@ private:
     void Release(size_t slot);
 
     DriveTable drives_;
+    SearchPathResolver resolver_;
     FolderOpener opener_;
     std::vector<Search> searchSlots_;
     std::vector<size_t> freeSlots_;
