@@ -5,9 +5,7 @@
 
 namespace halvory::qt {
 
-ListBox::ListBox(QWidget* parent)
-    : view_(new ResultListView(parent)), model_(new ResultListModel(view_)) {
-    view_->setModel(model_);
+ListBox::ListBox(QWidget* parent) : widget_(new ResultListWidget(lines_, parent)) {
     handOverTimer_.setSingleShot(true);
     handOverTimer_.callOnTimeout([this] {
         if (redraw_) HandOver();
@@ -15,23 +13,23 @@ ListBox::ListBox(QWidget* parent)
     sinceHandOver_.start();
 }
 
+ListBox::~ListBox() { delete widget_; }
+
 LRESULT ListBox::SendMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
-    case LB_ADDSTRING: {
-        model_->Append(std::string_view(reinterpret_cast<const char*>(lParam)));
+    case LB_ADDSTRING:
+        lines_.Append(std::string_view(reinterpret_cast<const char*>(lParam)));
         // With repainting off, turning it on again hands the new rows over.
         if (redraw_ && !handOverTimer_.isActive()) HandOverSoon();
-        return static_cast<LRESULT>(model_->LineCount() - 1);
-    }
+        return static_cast<LRESULT>(lines_.Count() - 1);
     case LB_INITSTORAGE:
-        model_->Reserve(wParam, static_cast<std::size_t>(lParam));
+        lines_.Reserve(wParam, static_cast<std::size_t>(lParam));
         return static_cast<LRESULT>(wParam);
     case WM_SETREDRAW:
-        // Repainting off means nothing new reaches the view, so it has nothing to repaint.
         // The widget's own update switch is left alone: turning it back on repaints the whole
-        // list, and this message comes twice a folder.
+        // list, and this message comes twice a folder. Holding back the hand-over is enough.
         redraw_ = wParam != 0;
-        if (redraw_ && (model_->HasNewLines() || scrollToEnd_)) HandOverSoon();
+        if (redraw_ && (lines_.Count() > widget_->RowCount() || scrollToEnd_)) HandOverSoon();
         return 0;
     case WM_VSCROLL:
         if (wParam == SB_BOTTOM) {
@@ -47,14 +45,13 @@ LRESULT ListBox::SendMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
 void ListBox::Clear() {
     handOverTimer_.stop();
     scrollToEnd_ = false;
-    model_->Clear();
-    // An empty list lays out at once: the next run starts with the shortest wait again.
-    view_->TakeLayoutTime();
-    interval_ = kHandOverInterval;
+    // The widget lets go of the rows before the lines go.
+    widget_->ShowRows(0);
+    lines_.Clear();
 }
 
 bool ListBox::HandOverDue() const {
-    return std::chrono::milliseconds(sinceHandOver_.elapsed()) >= interval_;
+    return std::chrono::milliseconds(sinceHandOver_.elapsed()) >= kHandOverInterval;
 }
 
 void ListBox::HandOverSoon() {
@@ -64,16 +61,13 @@ void ListBox::HandOverSoon() {
     }
     if (handOverTimer_.isActive()) return;
     const std::chrono::milliseconds waited(sinceHandOver_.elapsed());
-    handOverTimer_.start(std::max(interval_ - waited, std::chrono::milliseconds{0}));
+    handOverTimer_.start(std::max(kHandOverInterval - waited, std::chrono::milliseconds{0}));
 }
 
 void ListBox::HandOver() {
     handOverTimer_.stop();
-    const auto layout = view_->TakeLayoutTime();
-    interval_ = std::max(kHandOverInterval,
-                         std::chrono::ceil<std::chrono::milliseconds>(layout * kLayoutShare));
-    model_->HandOverNewLines();
-    if (scrollToEnd_) view_->ScrollToEnd();
+    widget_->ShowRows(lines_.Count());
+    if (scrollToEnd_) widget_->ScrollToEnd();
     scrollToEnd_ = false;
     sinceHandOver_.restart();
 }

@@ -1,11 +1,10 @@
-// The result list as the window system's list box: the messages it answers, and the hand-over
-// of new rows to the view, which is coalesced so that the walk never waits for the view.
+// The result list as the window system's list box: the messages it answers, the stored lines,
+// and the hand-over of new rows to the widget, which is coalesced so that the walk never waits
+// for the list.
 //
-// Rows are stored at once (and counted), but handed to the view at most every
-// kHandOverInterval: a list view lays out all its rows again after each change it sees, and a
-// change per folder or per match would make a long walk wait for the view. With very many
-// rows even that is too often, so the wait also grows to kLayoutShare times the time the view
-// took to lay out after the last hand-over.
+// Lines are stored at once (and counted), but shown at most every kHandOverInterval: the
+// scroll bar and the rows in view need not change more often than a person can follow. With
+// repainting off nothing is handed over; turning it on again hands over when due.
 #pragma once
 
 #include <QElapsedTimer>
@@ -13,8 +12,8 @@
 #include <chrono>
 #include <cstdint>
 
-#include "platform/qt/result_list_model.h"
-#include "platform/qt/result_list_view.h"
+#include "platform/qt/line_store.h"
+#include "platform/qt/result_list_widget.h"
 #include "platform/window_toolkit.h"
 
 class QWidget;
@@ -24,18 +23,17 @@ namespace halvory::qt {
 class ListBox {
 public:
     static constexpr std::chrono::milliseconds kHandOverInterval{100};
-    static constexpr int kLayoutShare = 10;
 
     explicit ListBox(QWidget* parent);
     ListBox(const ListBox&) = delete;
     ListBox& operator=(const ListBox&) = delete;
+    ~ListBox();
 
-    ResultListView* View() { return view_; }
-    ResultListModel& Model() { return *model_; }
+    ResultListWidget* Widget() { return widget_; }
 
     LRESULT SendMessage(UINT msg, WPARAM wParam, LPARAM lParam);
     void Clear();
-    std::int64_t Count() const { return model_->LineCount(); }
+    std::int64_t Count() const { return lines_.Count(); }
 
 private:
     bool HandOverDue() const;
@@ -43,11 +41,10 @@ private:
     void HandOverSoon();
     void HandOver();
 
-    ResultListView* view_;
-    ResultListModel* model_;  // owned by the view
+    LineStore lines_;
+    ResultListWidget* widget_;  // a child of the parent, deleted with the lines it paints
     QTimer handOverTimer_;
     QElapsedTimer sinceHandOver_;
-    std::chrono::milliseconds interval_ = kHandOverInterval;
     bool redraw_ = true;
     bool scrollToEnd_ = false;
 };

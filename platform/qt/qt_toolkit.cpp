@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QLineEdit>
-#include <QListView>
 #include <QScreen>
 #include <QString>
 #include <QThread>
@@ -54,11 +53,11 @@ QtToolkit::QtToolkit()
     QObject::connect(window_->FolderInfoCommand(), &QAction::triggered, window_.get(),
                      [this] { Dispatch([this] { form_->mnuFolderInfo_Click(); }); });
     // Stacked under the strip, so that a list laid out too tall never hides it.
-    list_->View()->lower();
+    list_->Widget()->lower();
 }
 
 QtToolkit::~QtToolkit() {
-    // The list's view is a child of the window; the list box goes first.
+    // The list's widget is a child of the window; the list box goes first.
     list_.reset();
     window_.reset();
 }
@@ -102,7 +101,7 @@ void QtToolkit::Show(FormEvents& form) {
     form.Form_Load();
     loaded_ = true;
     Dispatch([this] { form_->Form_Resize(); });
-    list_->View()->setFocus();
+    list_->Widget()->setFocus();
 }
 
 QMainWindow* QtToolkit::MainWindow() { return window_.get(); }
@@ -127,7 +126,7 @@ void QtToolkit::ListClear() { list_->Clear(); }
 
 std::int64_t QtToolkit::ListCount() { return list_->Count(); }
 
-WindowHandle QtToolkit::ListWindow() { return reinterpret_cast<WindowHandle>(list_->View()); }
+WindowHandle QtToolkit::ListWindow() { return reinterpret_cast<WindowHandle>(list_->Widget()); }
 
 LRESULT QtToolkit::SendMessageA(WindowHandle window, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (window != ListWindow()) return 0;
@@ -137,7 +136,7 @@ LRESULT QtToolkit::SendMessageA(WindowHandle window, UINT msg, WPARAM wParam, LP
 BOOL QtToolkit::MoveWindow(WindowHandle window, int x, int y, int width, int height,
                            BOOL /*repaint: a moved widget always repaints*/) {
     if (window != ListWindow()) return 0;
-    list_->View()->setGeometry(x, y, std::max(0, width), std::max(0, height));
+    list_->Widget()->setGeometry(x, y, std::max(0, width), std::max(0, height));
     return 1;
 }
 

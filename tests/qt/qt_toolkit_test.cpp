@@ -9,14 +9,12 @@
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
-#include <QStringListModel>
 #include <QTest>
 #include <QWindow>
 #include <algorithm>
@@ -27,7 +25,9 @@
 #include "platform/posix/posix_file_search.h"
 #include "platform/qt/input_prompt.h"
 #include "platform/qt/qt_toolkit.h"
-#include "platform/qt/result_list_model.h"
+#include "platform/qt/line_store.h"
+#include "platform/qt/list_box.h"
+#include "platform/qt/result_list_widget.h"
 #include "platform/qt/status_strip.h"
 #include "tests/qt/when.h"
 #include "tests/support/temp_tree.h"
@@ -37,7 +37,8 @@ namespace halvory::testing {
 namespace {
 
 using qt::InputPrompt;
-using qt::ResultListModel;
+using qt::LineStore;
+using qt::ResultListWidget;
 using qt::StatusStrip;
 
 // The program as main() builds it, with drive C: on a temporary tree.
@@ -52,23 +53,23 @@ struct Program {
     }
 
     QMainWindow* Window() { return toolkit.MainWindow(); }
-    QListView* List() { return Window()->findChild<QListView*>("List1"); }
+    ResultListWidget* List() { return Window()->findChild<ResultListWidget*>("List1"); }
     StatusStrip* Strip() { return Window()->findChild<StatusStrip*>("Picture1"); }
     QWidget* Client() { return Window()->centralWidget(); }
     QAction* Command(const char* name) { return Window()->findChild<QAction*>(name); }
-    ResultListModel* Model() { return qobject_cast<ResultListModel*>(List()->model()); }
     bool Running() { return form.State().Running; }
 
-    // The lines the view has been handed, as stored.
+    // The lines the list shows, as stored.
     std::vector<std::string> ShownLines() {
         std::vector<std::string> lines;
-        for (int row = 0; row < Model()->rowCount(); ++row) {
-            lines.push_back(Model()
-                                ->data(Model()->index(row), ResultListModel::LineBytesRole)
-                                .toByteArray()
-                                .toStdString());
+        for (std::int64_t row = 0; row < List()->RowCount(); ++row) {
+            lines.emplace_back(List()->LineBytes(row));
         }
         return lines;
+    }
+    void AddLine(const char* line) {
+        toolkit.SendMessageA(toolkit.ListWindow(), LB_ADDSTRING, 0,
+                             reinterpret_cast<LPARAM>(line));
     }
 
     posix::PosixFileSearch files;
@@ -153,10 +154,11 @@ private slots:
         // The list fills the client area above the strip, which is docked at the bottom.
         QCOMPARE(p.List()->geometry(), QRect(0, 0, 450, 238 - 17));
         QCOMPARE(p.Strip()->geometry(), QRect(0, 238 - 17, 450, 17));
-        QVERIFY(p.Model() != nullptr);
-        QVERIFY(p.List()->uniformItemSizes());
-        QCOMPARE(p.List()->layoutMode(), QListView::Batched);
+        QCOMPARE(p.toolkit.ListWindow(), reinterpret_cast<WindowHandle>(p.List()));
         QCOMPARE(p.List()->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        QCOMPARE(p.List()->accessibleName(), QString("Results"));
+        QVERIFY(p.List()->focusPolicy() & Qt::TabFocus);
+        QVERIFY(p.List()->focusPolicy() & Qt::ClickFocus);
 
         // Centred on the screen by its outer frame.
         const QRect screen = p.Window()->screen()->geometry();
@@ -197,7 +199,7 @@ private slots:
             "C:\\a.txt", "C:\\B.TXT", "C:\\sub\\c.txt", "C:\\sub\\deeper\\d.txt",
             "C:\\bad\xff\\g.txt"};
         QCOMPARE(p.toolkit.ListCount(), std::int64_t(expected.size()));
-        QTRY_COMPARE(p.Model()->rowCount(), int(expected.size()));
+        QTRY_COMPARE(p.List()->RowCount(), std::int64_t(expected.size()));
         QCOMPARE(Sorted(p.ShownLines()), Sorted(expected));
         QCOMPARE(p.Strip()->Lines(), std::vector<std::string>{Summary(5, "*.txt")});
         // The strip paints its line (on its timer).
@@ -212,7 +214,7 @@ private slots:
         Program& p = *program_;
         AnswerPrompt("*.doc");
         p.Command("mnuFindFiles")->trigger();
-        QTRY_COMPARE(p.Model()->rowCount(), 1);
+        QTRY_COMPARE(p.List()->RowCount(), std::int64_t(1));
         const std::vector<std::string> strip = p.Strip()->Lines();
 
         WhenModal<InputPrompt>([](InputPrompt& box) {
@@ -364,31 +366,37 @@ private slots:
 
     void listHolds100000Lines() {
         Program& p = *program_;
-        constexpr int kLines = 100000;
+        constexpr std::int64_t kLines = 100000;
         const WindowHandle list = p.toolkit.ListWindow();
         char line[64];
         p.toolkit.SendMessageA(list, WM_SETREDRAW, 0, 0);
-        for (int i = 0; i < kLines; ++i) {
-            std::snprintf(line, sizeof line, "C:\\folder\\file%06d.txt", i);
-            p.toolkit.SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line));
+        for (std::int64_t i = 0; i < kLines; ++i) {
+            std::snprintf(line, sizeof line, "C:\\folder\\file%06lld.txt", static_cast<long long>(i));
+            p.AddLine(line);
         }
+        // Counted at once; repainting off holds the rows back from the list.
+        QCOMPARE(p.toolkit.ListCount(), kLines);
+        QTest::qWait(2 * qt::ListBox::kHandOverInterval.count());
+        QCOMPARE(p.List()->RowCount(), std::int64_t(0));
         p.toolkit.SendMessageA(list, WM_VSCROLL, SB_BOTTOM, 0);
         p.toolkit.SendMessageA(list, WM_SETREDRAW, 1, 0);
-        // Counted at once, handed to the view or not.
-        QCOMPARE(p.toolkit.ListCount(), std::int64_t(kLines));
 
-        QTRY_COMPARE(p.Model()->rowCount(), kLines);
-        QCOMPARE(p.Model()->data(p.Model()->index(0)).toString(),
-                 QString("C:\\folder\\file000000.txt"));
-        QCOMPARE(p.Model()->data(p.Model()->index(kLines - 1)).toString(),
-                 QString("C:\\folder\\file099999.txt"));
-        // Scrolled to the last line, also once the batched layout has reached it.
-        const QModelIndex last = p.Model()->index(kLines - 1);
-        QTRY_VERIFY(p.List()->viewport()->rect().intersects(p.List()->visualRect(last)));
+        QTRY_COMPARE(p.List()->RowCount(), kLines);
+        QCOMPARE(p.List()->LineText(0), QString("C:\\folder\\file000000.txt"));
+        QCOMPARE(p.List()->LineText(kLines - 1), QString("C:\\folder\\file099999.txt"));
+        // Scrolled to the end: the last rows fill the view, and only they are painted.
+        const int whole = p.List()->WholeVisibleRows();
+        QCOMPARE(p.List()->verticalScrollBar()->maximum(), int(kLines - whole));
+        QCOMPARE(p.List()->FirstVisibleRow(), kLines - whole);
+        QTRY_COMPARE(p.List()->LastPaintedRows().end, kLines);
+        QCOMPARE(p.List()->LastPaintedRows().first, kLines - whole);
+        // The window stays the same one.
+        QCOMPARE(p.toolkit.ListWindow(), list);
 
         p.toolkit.ListClear();
         QCOMPARE(p.toolkit.ListCount(), std::int64_t(0));
-        QCOMPARE(p.Model()->rowCount(), 0);
+        QCOMPARE(p.List()->RowCount(), std::int64_t(0));
+        QCOMPARE(p.List()->FirstVisibleRow(), std::int64_t(0));
     }
 
     void listShowsLinesAsStored_data() {
@@ -406,28 +414,125 @@ private slots:
         QFETCH(QString, shown);
         Program& p = *program_;
         // Wider than the list: cut at its right edge, never scrolled to.
-        const QByteArray wide = "C:\\" + QByteArray(500, 'w');
-        for (const QByteArray& line : {wide, bytes}) {
-            p.toolkit.SendMessageA(p.toolkit.ListWindow(), LB_ADDSTRING, 0,
-                                   reinterpret_cast<LPARAM>(line.constData()));
+        const QByteArray wide = "C:\\" + QByteArray(500, 'W');
+        for (const QByteArray& line : {wide, bytes}) p.AddLine(line.constData());
+        QTRY_COMPARE(p.List()->RowCount(), std::int64_t(2));
+        QCOMPARE(p.List()->LineText(1), shown);
+        QCOMPARE(QByteArray::fromStdString(std::string(p.List()->LineBytes(1))), bytes);
+        // New rows in view are painted without being asked for.
+        QTRY_COMPARE(p.List()->LastPaintedRows().end, std::int64_t(2));
+        QCOMPARE(p.List()->LastPaintedRows().first, std::int64_t(0));
+
+        QVERIFY(!p.List()->horizontalScrollBar()->isVisible());
+        QWidget* view = p.List()->viewport();
+        const QImage image = view->grab().toImage();
+        const QRgb base = view->palette().color(QPalette::Base).rgb();
+        bool inkAtRightEdge = false;
+        for (int x = view->width() - 8; x < view->width(); ++x) {
+            for (int y = 0; y < p.List()->RowHeight(); ++y) {
+                inkAtRightEdge |= image.pixel(x * image.width() / view->width(),
+                                              y * image.height() / view->height()) != base;
+            }
         }
-        QTRY_COMPARE(p.Model()->rowCount(), 2);
-        QCOMPARE(p.List()->horizontalScrollBar()->maximum(), 0);
-        QCOMPARE(p.List()->visualRect(p.Model()->index(0)).width(), p.List()->viewport()->width());
-        const QModelIndex row = p.Model()->index(1);
-        QCOMPARE(p.Model()->data(row).toString(), shown);
-        QCOMPARE(p.Model()->data(row, ResultListModel::LineBytesRole).toByteArray(), bytes);
+        QVERIFY(inkAtRightEdge);
     }
 
     void listStoresLinesCompactly() {
-        ResultListModel model;
+        LineStore lines;
         constexpr std::size_t kLines = 200000;
         const std::string line(40, 'x');
-        for (std::size_t i = 0; i < kLines; ++i) model.Append(line);
-        QCOMPARE(model.LineCount(), std::int64_t(kLines));
+        for (std::size_t i = 0; i < kLines; ++i) lines.Append(line);
+        QCOMPARE(lines.Count(), std::int64_t(kLines));
+        QCOMPARE(lines.Line(kLines - 1), std::string_view(line));
         // The bytes of each line and at most 24 more, plus the chunk being filled.
         const std::size_t bound = kLines * (line.size() + 24) + (std::size_t{1} << 20);
-        QVERIFY2(model.AllocatedBytes() <= bound, qPrintable(QString::number(model.AllocatedBytes())));
+        QVERIFY2(lines.AllocatedBytes() <= bound, qPrintable(QString::number(lines.AllocatedBytes())));
+    }
+
+    void listKeysMoveTheCurrentRow_data() {
+        // 1000 rows, 10 whole rows in view and a cut eleventh: a page moves 9 rows.
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<int>("current");
+        QTest::addColumn<int>("first");
+        const int up = Qt::Key_Up, down = Qt::Key_Down, pageUp = Qt::Key_PageUp,
+                  pageDown = Qt::Key_PageDown, home = Qt::Key_Home, end = Qt::Key_End;
+        QTest::newRow("down selects the first row") << QList<int>{down} << 0 << 0;
+        QTest::newRow("down moves a row") << QList<int>{down, down} << 1 << 0;
+        QTest::newRow("up stops at the first row") << QList<int>{down, up} << 0 << 0;
+        QTest::newRow("down past the cut row scrolls a row")
+            << QList<int>(11, down) << 10 << 1;
+        QTest::newRow("page down keeps a row of the page") << QList<int>{down, pageDown} << 9 << 0;
+        QTest::newRow("page down past the view")
+            << QList<int>{down, pageDown, pageDown} << 18 << 9;
+        QTest::newRow("page up stops at the first row")
+            << QList<int>{down, pageDown, pageUp, pageUp} << 0 << 0;
+        QTest::newRow("end shows the last page") << QList<int>{end} << 999 << 990;
+        QTest::newRow("down stops at the last row") << QList<int>{end, down} << 999 << 990;
+        QTest::newRow("page up from the end") << QList<int>{end, pageUp} << 990 << 990;
+        QTest::newRow("up above the view scrolls a row")
+            << (QList<int>{end} + QList<int>(10, up)) << 989 << 989;
+        QTest::newRow("home after end") << QList<int>{end, home} << 0 << 0;
+    }
+    void listKeysMoveTheCurrentRow() {
+        QFETCH(QList<int>, keys);
+        QFETCH(int, current);
+        QFETCH(int, first);
+        Program& p = *program_;
+        ResultListWidget* list = p.List();
+        constexpr int kLines = 1000;
+        for (int i = 0; i < kLines; ++i) p.AddLine(("C:\\" + std::to_string(i)).c_str());
+        QTRY_COMPARE(list->RowCount(), std::int64_t(kLines));
+        const int frame = list->height() - list->viewport()->height();
+        const int rowHeight = list->RowHeight();
+        p.toolkit.MoveWindow(p.toolkit.ListWindow(), 0, 0, p.toolkit.ClientWidth(),
+                             frame + 10 * rowHeight + rowHeight / 2, 1);
+        QCOMPARE(list->WholeVisibleRows(), 10);
+        QCOMPARE(list->CurrentRow(), std::int64_t(-1));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(list));
+
+        for (int key : keys) PressKey(p.Window(), Qt::Key(key));
+
+        QCOMPARE(list->CurrentRow(), std::int64_t(current));
+        QCOMPARE(list->FirstVisibleRow(), std::int64_t(first));
+        // A paint draws the rows in view, the cut one too, and shows the current one highlighted.
+        const QImage image = list->viewport()->grab().toImage();
+        QCOMPARE(list->LastPaintedRows().first, std::int64_t(first));
+        QCOMPARE(list->LastPaintedRows().end, std::int64_t(std::min(first + 11, kLines)));
+        const auto colourOfRow = [&](int row) {
+            const int y = (row - first) * rowHeight + rowHeight / 2;
+            return image.pixelColor((list->viewport()->width() - 2) * image.width() /
+                                        list->viewport()->width(),
+                                    y * image.height() / list->viewport()->height());
+        };
+        QCOMPARE(colourOfRow(current), list->palette().color(QPalette::Highlight));
+        const int other = current == first ? current + 1 : current - 1;
+        QCOMPARE(colourOfRow(other), list->palette().color(QPalette::Base));
+    }
+
+    void listClickMakesARowCurrent() {
+        Program& p = *program_;
+        ResultListWidget* list = p.List();
+        for (int i = 0; i < 1000; ++i) p.AddLine(("C:\\" + std::to_string(i)).c_str());
+        QTRY_COMPARE(list->RowCount(), std::int64_t(1000));
+        list->verticalScrollBar()->setValue(100);
+        list->clearFocus();
+        const int rowHeight = list->RowHeight();
+
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(10, 3 * rowHeight + 1));
+        QCOMPARE(list->CurrentRow(), std::int64_t(103));
+        QVERIFY(list->hasFocus());
+        PressKey(p.Window(), Qt::Key_Down);
+        QCOMPARE(list->CurrentRow(), std::int64_t(104));
+
+        // A new run has no current row, and a click below the last row chooses none.
+        p.toolkit.ListClear();
+        QCOMPARE(list->CurrentRow(), std::int64_t(-1));
+        p.AddLine("C:\\only.txt");
+        QTRY_COMPARE(list->RowCount(), std::int64_t(1));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(10, 3 * rowHeight + 1));
+        QCOMPARE(list->CurrentRow(), std::int64_t(-1));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(10, 1));
+        QCOMPARE(list->CurrentRow(), std::int64_t(0));
     }
 
 private:
