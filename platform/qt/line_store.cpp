@@ -7,7 +7,7 @@ namespace halvory::qt {
 
 void LineStore::Reserve(std::size_t lines, std::size_t bytes) {
     reservedLines_ = std::max(reservedLines_, lines);
-    index_.reserve(reservedLines_);
+    AddIndexBlocks(reservedLines_);
     if (chunks_.empty()) AddChunk(bytes);
 }
 
@@ -19,35 +19,49 @@ void LineStore::AddChunk(std::size_t minimum) {
     used_ = 0;
 }
 
+void LineStore::AddIndexBlocks(std::size_t lines) {
+    while (indexBlocks_.size() * kIndexBlockEntries < lines) {
+        indexBlocks_.push_back(std::make_unique_for_overwrite<std::uint64_t[]>(kIndexBlockEntries));
+    }
+}
+
 void LineStore::Append(std::string_view line) {
     const std::size_t needed = line.size() + 1;
     if (chunks_.empty() || chunks_.back().size - used_ < needed) AddChunk(needed);
+    const auto i = static_cast<std::size_t>(count_);
+    AddIndexBlocks(i + 1);
     char* at = chunks_.back().bytes.get() + used_;
     std::memcpy(at, line.data(), line.size());
     at[line.size()] = '\0';
-    index_.push_back(static_cast<std::uint64_t>(chunks_.size() - 1) << 32 | used_);
+    indexBlocks_[i >> kIndexBlockShift][i & (kIndexBlockEntries - 1)] =
+        static_cast<std::uint64_t>(chunks_.size() - 1) << 32 | used_;
     used_ += needed;
+    ++count_;
 }
 
 void LineStore::Clear() {
-    // The first chunk is the reserved room; the rest goes back to the heap.
+    // The first chunk and the reserved index blocks are the reserved room; the rest goes back
+    // to the heap.
     if (chunks_.size() > 1) chunks_.resize(1);
     used_ = 0;
-    index_.clear();
-    if (index_.capacity() > reservedLines_) {
-        std::vector<std::uint64_t> smaller;
-        smaller.reserve(reservedLines_);
-        index_.swap(smaller);
+    count_ = 0;
+    const std::size_t keptBlocks =
+        (reservedLines_ + kIndexBlockEntries - 1) / kIndexBlockEntries;
+    if (indexBlocks_.size() > keptBlocks) {
+        indexBlocks_.resize(keptBlocks);
+        indexBlocks_.shrink_to_fit();
     }
 }
 
 std::string_view LineStore::Line(std::int64_t i) const {
-    const std::uint64_t place = index_[static_cast<std::size_t>(i)];
+    const auto at = static_cast<std::size_t>(i);
+    const std::uint64_t place = indexBlocks_[at >> kIndexBlockShift][at & (kIndexBlockEntries - 1)];
     return chunks_[place >> 32].bytes.get() + (place & 0xFFFFFFFFu);
 }
 
 std::size_t LineStore::AllocatedBytes() const {
-    std::size_t bytes = index_.capacity() * sizeof(std::uint64_t);
+    std::size_t bytes = indexBlocks_.size() * kIndexBlockEntries * sizeof(std::uint64_t) +
+                        indexBlocks_.capacity() * sizeof(indexBlocks_[0]);
     for (const Chunk& chunk : chunks_) bytes += chunk.size;
     return bytes;
 }

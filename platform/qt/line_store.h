@@ -1,6 +1,7 @@
 // The result list's lines, stored compactly: the bytes of every line, each ended by a NUL, in
-// large chunks, and one 64-bit index entry a line. No allocation per line, and growing never
-// copies the bytes already stored.
+// large chunks, and one 64-bit index entry a line, in blocks of a fixed size. No allocation per
+// line, and growing never copies what is already stored: with a million lines, moving a
+// growing index would stall the walk for milliseconds.
 #pragma once
 
 #include <cstddef>
@@ -19,24 +20,29 @@ public:
     // Forgets every line; keeps the reserved room.
     void Clear();
 
-    std::int64_t Count() const { return static_cast<std::int64_t>(index_.size()); }
+    std::int64_t Count() const { return count_; }
     std::string_view Line(std::int64_t i) const;
     // Bytes held from the heap for the lines and their index.
     std::size_t AllocatedBytes() const;
 
 private:
     static constexpr std::size_t kChunkBytes = std::size_t{1} << 20;
+    static constexpr int kIndexBlockShift = 15;
+    static constexpr std::size_t kIndexBlockEntries = std::size_t{1} << kIndexBlockShift;
 
     struct Chunk {
         std::unique_ptr<char[]> bytes;
         std::size_t size = 0;
     };
     void AddChunk(std::size_t minimum);
+    // Index blocks for at least this many lines.
+    void AddIndexBlocks(std::size_t lines);
 
     std::vector<Chunk> chunks_;
     std::size_t used_ = 0;  // bytes used in the last chunk
     // Each line's place: its chunk in the high 32 bits, its offset in the low 32.
-    std::vector<std::uint64_t> index_;
+    std::vector<std::unique_ptr<std::uint64_t[]>> indexBlocks_;
+    std::int64_t count_ = 0;
     std::size_t reservedLines_ = 0;
 };
 

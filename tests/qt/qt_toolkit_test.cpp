@@ -447,6 +447,17 @@ private slots:
         // The bytes of each line and at most 24 more, plus the chunk being filled.
         const std::size_t bound = kLines * (line.size() + 24) + (std::size_t{1} << 20);
         QVERIFY2(lines.AllocatedBytes() <= bound, qPrintable(QString::number(lines.AllocatedBytes())));
+
+        // A new run starts from the reserved room, and what it stores reads back.
+        LineStore reserved;
+        reserved.Reserve(30000, 6000000);
+        const std::size_t room = reserved.AllocatedBytes();
+        for (std::size_t i = 0; i < kLines; ++i) reserved.Append(line);
+        reserved.Clear();
+        QCOMPARE(reserved.AllocatedBytes(), room);
+        reserved.Append("C:\\again.txt");
+        QCOMPARE(reserved.Count(), std::int64_t(1));
+        QCOMPARE(reserved.Line(0), std::string_view("C:\\again.txt"));
     }
 
     void listKeysMoveTheCurrentRow_data() {
