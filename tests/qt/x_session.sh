@@ -27,7 +27,7 @@ start_x_session() {
         >"$session_dir/xvfb.log" 2>&1 &
     session_pids+=($!)
     local number
-    if ! read -r -t 20 number <"$session_dir/display"; then
+    if ! read -r -t 60 number <"$session_dir/display"; then
         echo "Xvfb did not start:"; cat "$session_dir/xvfb.log"; exit 1
     fi
     export DISPLAY=":$number"
@@ -37,9 +37,9 @@ start_x_session() {
     export XDG_RUNTIME_DIR="$session_dir/runtime"
     mkdir -m 0700 "$XDG_RUNTIME_DIR"
     export QT_QPA_PLATFORM=xcb
-    # Openbox is up once it has claimed the screen.
+    # Openbox is up once it has claimed the screen; a loaded machine may take many seconds.
     local i
-    for i in $(seq 100); do
+    for i in $(seq 600); do
         xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && return 0
         sleep 0.1
     done
