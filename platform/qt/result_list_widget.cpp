@@ -13,8 +13,7 @@
 namespace halvory::qt {
 
 namespace {
-// Room around a row's text: above and below it, and before it.
-constexpr int kRowPadding = 1;
+// Room before a row's text. Rows are as tall as the font, as in the window system's list box.
 constexpr int kTextIndent = 3;
 }  // namespace
 
@@ -25,7 +24,7 @@ ResultListWidget::ResultListWidget(const LineStore& lines, QWidget* parent)
     setFocusPolicy(Qt::StrongFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     verticalScrollBar()->setSingleStep(1);
-    rowHeight_ = fontMetrics().height() + 2 * kRowPadding;
+    rowHeight_ = fontMetrics().height();
     UpdateScrollRange();
 }
 
@@ -147,7 +146,7 @@ void ResultListWidget::MoveCurrentTo(std::int64_t row) {
 void ResultListWidget::changeEvent(QEvent* event) {
     QAbstractScrollArea::changeEvent(event);
     if (event->type() == QEvent::FontChange) {
-        rowHeight_ = fontMetrics().height() + 2 * kRowPadding;
+        rowHeight_ = fontMetrics().height();
         UpdateScrollRange();
         viewport()->update();
     }
