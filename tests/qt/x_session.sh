@@ -31,6 +31,12 @@ start_x_session() {
         echo "Xvfb did not start:"; cat "$session_dir/xvfb.log"; exit 1
     fi
     export DISPLAY=":$number"
+    # The number is told once the display is bound; wait until it also answers.
+    local i
+    for i in $(seq 600); do
+        xprop -root >/dev/null 2>&1 && break
+        sleep 0.1
+    done
     openbox --sm-disable >"$session_dir/openbox.log" 2>&1 &
     session_pids+=($!)
     # Qt warns on stderr when it has no runtime folder of its own; give it one.
@@ -38,7 +44,6 @@ start_x_session() {
     mkdir -m 0700 "$XDG_RUNTIME_DIR"
     export QT_QPA_PLATFORM=xcb
     # Openbox is up once it has claimed the screen; a loaded machine may take many seconds.
-    local i
     for i in $(seq 600); do
         xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && return 0
         sleep 0.1
