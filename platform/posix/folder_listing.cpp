@@ -96,11 +96,13 @@ FileDescriptor::~FileDescriptor() {
 bool FolderListing::Unchanged(const FileDescriptor& folder) const {
     struct stat info {};
     if (folder.get() < 0 || fstat(folder.get(), &info) != 0) return false;
-    // Whole seconds in the change time: a file system stamping only seconds (ext4 with small
-    // inodes), on which a change just after the read could carry a time before it.
-    if (info.st_ctim.tv_nsec == 0) return false;
+    // Times in whole seconds may come from a file system that stamps only seconds (ext4 with
+    // small inodes), where a change just after the read can carry a time up to a second
+    // before it.
+    const bool wholeSeconds = info.st_ctim.tv_nsec == 0 && info.st_mtim.tv_nsec == 0;
+    const long long margin = kTimestampMarginNs + (wholeSeconds ? 1'000'000'000LL : 0);
     const long long lastChange = std::max(Nanoseconds(info.st_mtim), Nanoseconds(info.st_ctim));
-    return info.st_nlink > 0 && lastChange + kTimestampMarginNs < Nanoseconds(readStart);
+    return info.st_nlink > 0 && lastChange + margin < Nanoseconds(readStart);
 }
 
 int FolderOpener::OpenOnRootMount(const char* path) {
