@@ -14,11 +14,6 @@
 namespace halvory::testing {
 namespace {
 
-std::vector<std::string> Sorted(std::vector<std::string> names) {
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 class PatternRules : public ::testing::TestWithParam<PatternCase> {};
 
 TEST_P(PatternRules, SearchReturnsExactlyTheMatchingEntries) {

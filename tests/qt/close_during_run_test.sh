@@ -33,16 +33,5 @@ if [ "$after" -le "$before" ]; then
     exit 1
 fi
 
-close_window "$window"
-status=0
-wait_for_exit "$pid" 15 || status=$?
-if [ "$status" -ne 0 ]; then
-    echo "exit code $status (124: still running after the close)"; cat "$session_dir/stderr"
-    exit 1
-fi
-if [ -s "$session_dir/stderr" ]; then
-    echo "output on stderr:"
-    cat "$session_dir/stderr"
-    exit 1
-fi
+close_and_expect_clean_exit "$window" "$pid"
 echo "closed during the run: exit code 0, stderr empty"

@@ -50,16 +50,5 @@ for i in $(seq 50); do
     sleep 0.1
 done
 
-close_window "$window"
-status=0
-wait_for_exit "$pid" 15 || status=$?
-if [ "$status" -ne 0 ]; then
-    echo "exit code $status (124: still running after the close)"; cat "$session_dir/stderr"
-    exit 1
-fi
-if [ -s "$session_dir/stderr" ]; then
-    echo "output on stderr:"
-    cat "$session_dir/stderr"
-    exit 1
-fi
+close_and_expect_clean_exit "$window" "$pid"
 echo "report '$title' shown; exit code 0"

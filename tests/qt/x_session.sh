@@ -100,3 +100,21 @@ frame_geometry() {
 cpu_ticks() {
     awk '{ print $14 + $15 }' "/proc/$1/stat"
 }
+
+# close_and_expect_clean_exit WINDOW PID: closes the program's window and fails the test unless
+# the program ends with exit code 0 and nothing on stderr (its stderr goes to
+# $session_dir/stderr).
+close_and_expect_clean_exit() {
+    close_window "$1"
+    local status=0
+    wait_for_exit "$2" 15 || status=$?
+    if [ "$status" -ne 0 ]; then
+        echo "exit code $status (124: still running after the close)"; cat "$session_dir/stderr"
+        exit 1
+    fi
+    if [ -s "$session_dir/stderr" ]; then
+        echo "output on stderr:"
+        cat "$session_dir/stderr"
+        exit 1
+    fi
+}

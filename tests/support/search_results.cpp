@@ -1,5 +1,7 @@
 #include "tests/support/search_results.h"
 
+#include <algorithm>
+
 #include "core/search_core.h"
 
 namespace halvory::testing {
@@ -19,6 +21,11 @@ SearchResult SearchAll(FileSearch& files, const std::string& fileName) {
     } while (files.FindNextFileA(search, &entry));
     files.FindClose(search);
     return result;
+}
+
+std::vector<std::string> Sorted(std::vector<std::string> names) {
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 }  // namespace halvory::testing

@@ -17,4 +17,7 @@ struct SearchResult {
 
 SearchResult SearchAll(FileSearch& files, const std::string& fileName);
 
+// The names in byte order, to compare searches whose order is the file system's.
+std::vector<std::string> Sorted(std::vector<std::string> names);
+
 }  // namespace halvory::testing

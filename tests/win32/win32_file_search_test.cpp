@@ -29,11 +29,6 @@ std::string NarrowFolder(const fs::path& folder) {
     return path;
 }
 
-std::vector<std::string> Sorted(std::vector<std::string> names) {
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 class PatternRules : public ::testing::TestWithParam<PatternCase> {};
 
 TEST_P(PatternRules, SearchReturnsExactlyTheMatchingEntries) {
