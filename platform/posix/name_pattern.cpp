@@ -33,11 +33,9 @@ std::uint32_t FoldCodePoint(utf8proc_int32_t codePoint) {
 // the end of the name: that is tried first (all of "*.txt" but its star), and the backtracking
 // runs on the rest only.
 template <typename UnitAt>
-bool GlobMatch(const std::vector<std::uint32_t>& pattern, size_t nameSize, UnitAt unit) {
-    size_t lastStar = SIZE_MAX;
-    for (size_t i = 0; i < pattern.size(); ++i) {
-        if (pattern[i] == kStar) lastStar = i;
-    }
+bool GlobMatch(const NamePattern::Glob& glob, size_t nameSize, UnitAt unit) {
+    const std::vector<std::uint32_t>& pattern = glob.units;
+    const size_t lastStar = glob.lastStar;
     size_t patternSize = pattern.size();
     if (lastStar != SIZE_MAX) {
         const size_t tail = pattern.size() - lastStar - 1;
@@ -70,12 +68,12 @@ bool GlobMatch(const std::vector<std::uint32_t>& pattern, size_t nameSize, UnitA
     return p == patternSize;
 }
 
-bool GlobMatch(const std::vector<std::uint32_t>& pattern, const std::vector<std::uint32_t>& name) {
+bool GlobMatch(const NamePattern::Glob& pattern, const std::vector<std::uint32_t>& name) {
     return GlobMatch(pattern, name.size(), [&](size_t n) { return name[n]; });
 }
 
 // A name of ASCII bytes only folds byte by byte: one unit a byte, A-Z to a-z.
-bool GlobMatchAscii(const std::vector<std::uint32_t>& pattern, std::string_view name) {
+bool GlobMatchAscii(const NamePattern::Glob& pattern, std::string_view name) {
     return GlobMatch(pattern, name.size(), [&](size_t n) {
         const auto c = static_cast<std::uint32_t>(static_cast<unsigned char>(name[n]));
         return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c;
@@ -130,23 +128,33 @@ void FoldName(std::string_view name, std::vector<std::uint32_t>& units) {
     }
 }
 
+void NamePattern::Glob::FindLastStar() {
+    lastStar = SIZE_MAX;
+    for (size_t i = 0; i < units.size(); ++i) {
+        if (units[i] == kStar) lastStar = i;
+    }
+}
+
 NamePattern::NamePattern(std::string_view pattern) {
     matchesEverything_ = pattern == "*" || pattern == "*.*";
     // Matches() answers such a pattern without looking at it.
     if (matchesEverything_) return;
-    FoldName(pattern, pattern_);
-    for (std::uint32_t& unit : pattern_) {
+    std::vector<std::uint32_t>& units = pattern_.units;
+    FoldName(pattern, units);
+    for (std::uint32_t& unit : units) {
         if (unit == '*') unit = kStar;
         else if (unit == '?') unit = kQuestion;
     }
-    const size_t size = pattern_.size();
-    if (size >= 2 && pattern_[size - 2] == kDot && pattern_[size - 1] == kStar) {
+    pattern_.FindLastStar();
+    const size_t size = units.size();
+    if (size >= 2 && units[size - 2] == kDot && units[size - 1] == kStar) {
         endsWithDotStar_ = true;
-        withoutExtension_.assign(pattern_.begin(), pattern_.end() - 2);
-    } else if (size >= 1 && pattern_[size - 1] == kDot) {
+        withoutExtension_.units.assign(units.begin(), units.end() - 2);
+    } else if (size >= 1 && units[size - 1] == kDot) {
         endsWithDot_ = true;
-        withoutExtension_.assign(pattern_.begin(), pattern_.end() - 1);
+        withoutExtension_.units.assign(units.begin(), units.end() - 1);
     }
+    withoutExtension_.FindLastStar();
 }
 
 bool NamePattern::Matches(std::string_view name) const {

@@ -18,11 +18,19 @@ public:
     bool MatchesEverything() const { return matchesEverything_; }
 
 private:
-    using Units = std::vector<std::uint32_t>;
+public:
+    // A pattern's folded units, wildcards marked, and where its last "*" stands (npos: none),
+    // found once rather than for every name.
+    struct Glob {
+        std::vector<std::uint32_t> units;
+        size_t lastStar = static_cast<size_t>(-1);
+        void FindLastStar();
+    };
 
-    Units pattern_;
+private:
+    Glob pattern_;
     // The pattern without its trailing ".*" or ".", for the extension rules.
-    Units withoutExtension_;
+    Glob withoutExtension_;
     bool endsWithDotStar_ = false;
     bool endsWithDot_ = false;
     bool matchesEverything_ = false;
