@@ -13,8 +13,8 @@ bool PlainName(std::string_view name) {
 
 }  // namespace
 
-const ResolvedSearch* SearchPathResolver::Resolve(const DriveTable& drives, std::string_view fileName,
-                                                  DWORD& error) {
+const ResolvedSearch* SearchPathResolver::Resolve(const DriveTable& drives,
+                                                  std::string_view fileName, DWORD& error) {
     std::vector<ResolvedFolder>& chain = chain_;
     const size_t separator = fileName.rfind('\\');
     const bool cacheable = fileName.size() >= 2 && fileName[1] == ':' &&
@@ -34,8 +34,7 @@ const ResolvedSearch* SearchPathResolver::Resolve(const DriveTable& drives, std:
     const std::string_view pattern = fileName.substr(separator + 1);
 
     // Drop what is not above this folder or the folder itself.
-    while (!chain.empty() &&
-           (!prefix.starts_with(chain.back().prefix) || chain.back().root != *root)) {
+    while (!chain.empty() && !prefix.starts_with(chain.back().prefix)) {
         chain.pop_back();
     }
     if (!chain.empty() && chain.back().prefix.size() == prefix.size()) {
@@ -61,7 +60,6 @@ const ResolvedSearch* SearchPathResolver::Resolve(const DriveTable& drives, std:
             child.search.atDriveRoot = false;
             child.search.pattern.assign(pattern);
             child.prefix.assign(prefix);
-            child.root = *root;
             chain.push_back(std::move(child));
             return &chain.back().search;
         }
@@ -72,7 +70,7 @@ const ResolvedSearch* SearchPathResolver::Resolve(const DriveTable& drives, std:
         return nullptr;
     }
     chain.clear();
-    chain.push_back({std::string(prefix), *root, std::move(*resolved.search)});
+    chain.push_back({std::string(prefix), std::move(*resolved.search)});
     return &chain.back().search;
 }
 

@@ -14,7 +14,7 @@ namespace halvory::posix {
 class SearchPathResolver {
 public:
     // nullptr, with the kernel's error value, when the string names no folder. The result
-    // lasts until the next call.
+    // lasts until the next call. Every call of one resolver takes the same drive table.
     const ResolvedSearch* Resolve(const DriveTable& drives, std::string_view fileName,
                                   DWORD& error);
 
@@ -23,11 +23,10 @@ private:
     // one's text begins with the one's before it (the walk's current folder and those above it).
     // The search of a folder just resolved (the pattern search after the walk's "*.*") is answered
     // from its entry; that of a subfolder, its text the parent's and one plain name, by adding the
-    // name to the parent's folder, as resolving it from the start would. A resolution depends only
-    // on the text and on the drive's root, which is compared too.
+    // name to the parent's folder, as resolving it from the start would. With one drive table,
+    // a resolution depends only on the text.
     struct ResolvedFolder {
         std::string prefix;  // the search string up to and including its last backslash
-        std::string root;    // the root of its drive when it was resolved
         ResolvedSearch search;
     };
     std::vector<ResolvedFolder> chain_;
