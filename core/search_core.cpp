@@ -1,5 +1,7 @@
 #include "core/search_core.h"
 
+#include "core/folder_path.h"
+
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -8,7 +10,8 @@ namespace halvory {
 
 namespace {
 
-// Closes a search that is still open when ProgramEnded unwinds through its owner.
+// Closes a search that is still open when an exception (ProgramEnded, an allocation failure)
+// unwinds through its owner.
 class OpenSearch {
 public:
     OpenSearch(FileSearch& files, SearchHandle handle) : files_(files), handle_(handle) {}
@@ -52,6 +55,8 @@ void SearchCore::WalkFolder(const std::string& path) {
     std::string SubFolders;
     state_.WalkHandle = files_.FindFirstFileA(Scratch(path, "*.*").c_str(), &state_.FindData);
     if (state_.WalkHandle != INVALID_HANDLE_VALUE) {
+        // Closed also when collecting a name fails to allocate and abandons the walk.
+        OpenSearch search(files_, state_.WalkHandle);
         do {
             const WIN32_FIND_DATA& entry = state_.FindData;
             if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
@@ -65,7 +70,7 @@ void SearchCore::WalkFolder(const std::string& path) {
                 ++state_.FileCount;
             }
         } while (files_.FindNextFileA(state_.WalkHandle, &state_.FindData));
-        files_.FindClose(state_.WalkHandle);
+        search.Close();
     }
 
     if (state_.FindMode) {
@@ -88,16 +93,22 @@ void SearchCore::WalkFolder(const std::string& path) {
 
 void SearchCore::ListMatches(const std::string& path) {
     state_.MatchHandle =
-        files_.FindFirstFileA(Scratch(path, state_.FileSpec).c_str(), &state_.FindData);
+        files_.FindFirstFileA(Scratch(path, state_.MatchSpec).c_str(), &state_.FindData);
     if (state_.MatchHandle == INVALID_HANDLE_VALUE) return;
     OpenSearch search(files_, state_.MatchHandle);
 
+    // The folder that was searched: a pattern's folder part ("sub\", "..\") is resolved into
+    // the line, so that every line is the real path of its entry.
     std::string line;
     line.reserve(path.size() + MAX_PATH);
+    line.assign(path);
+    AppendFolderPart(line, FolderPartOf(state_.MatchSpec));
+    const size_t folderLength = line.size();
     do {
         toolkit_.DoEvents();
         if (!state_.Running) break;
-        line.assign(path).append(EntryName(state_.FindData));
+        line.resize(folderLength);
+        line.append(EntryName(state_.FindData));
         toolkit_.SendMessageA(state_.ListWindow, LB_ADDSTRING, 0,
                               reinterpret_cast<LPARAM>(line.c_str()));
     } while (files_.FindNextFileA(state_.MatchHandle, &state_.FindData));

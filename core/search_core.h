@@ -19,9 +19,11 @@ public:
     SearchCore(FileSearch& files, WindowToolkit& toolkit) : files_(files), toolkit_(toolkit) {}
 
     // Visits the folder (a path ending in a backslash) and every folder below it, pre-order,
-    // in the order the platform returns entries.
+    // in the order the platform returns entries. An allocation failure (std::bad_alloc) leaves
+    // it with every search closed; the command abandons the walk there.
     void WalkFolder(const std::string& path);
-    // Appends to the result list every entry of the folder that matches FileSpec.
+    // Appends to the result list every entry of the folder that matches MatchSpec, each as
+    // the folder searched (path and MatchSpec's folder part) and the entry's name.
     void ListMatches(const std::string& path);
 
     SearchState& State() { return state_; }

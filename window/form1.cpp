@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <string>
+#include <string_view>
+
+#include "core/folder_path.h"
 
 namespace halvory {
 
@@ -38,6 +42,22 @@ void Form1::mnuFindFiles_Click() {
     state_.FileSpec = toolkit_.InputBox(kFindFilesPrompt, "Find File(s)", "*.exe");
     if (state_.FileSpec.empty()) return;
 
+    // A pattern that begins with a drive ("C:\etc\*.conf", "C:*.txt") names the one folder to
+    // walk; any other is searched for on every drive, folder part and all ("sub\*.txt").
+    std::string start;
+    state_.MatchSpec = state_.FileSpec;
+    if (state_.FileSpec.size() >= 2 && state_.FileSpec[1] == ':') {
+        const std::string_view rest = std::string_view(state_.FileSpec).substr(2);
+        const std::string_view folderPart = FolderPartOf(rest);
+        start = DriveRoot(state_.FileSpec[0]);
+        AppendFolderPart(start, folderPart);
+        state_.MatchSpec.assign(rest.substr(folderPart.size()));
+        if (!FolderReadable(start)) {
+            toolkit_.MsgBox(start, MB_ICONINFORMATION, "Path is invalid");
+            return;
+        }
+    }
+
     toolkit_.SetMousePointer(MousePointer::Hourglass);
     state_.Running = true;
     state_.FindMode = true;
@@ -46,10 +66,12 @@ void Form1::mnuFindFiles_Click() {
     toolkit_.SetMenuEnabled(MenuCommand::mnuFolderInfo, false);
     toolkit_.ListClear();
 
-    const DWORD drives = files_.GetLogicalDrives();
-    for (int i = 0; i < 32; ++i) {
-        if ((drives >> i & 1u) && state_.Running) {
-            WalkFolder(std::string(1, static_cast<char>('A' + i)) + ":\\");
+    if (!start.empty()) {
+        Walk(start);
+    } else {
+        const DWORD drives = files_.GetLogicalDrives();
+        for (int i = 0; i < 32; ++i) {
+            if ((drives >> i & 1u) && state_.Running) Walk(DriveRoot(static_cast<char>('A' + i)));
         }
     }
 
@@ -63,6 +85,21 @@ void Form1::mnuFindFiles_Click() {
     toolkit_.StripPrint("Find File(s): " + std::to_string(toolkit_.ListCount()) +
                         " items found matching \"" + state_.FileSpec + "\"");
     toolkit_.Beep();
+}
+
+std::string Form1::DriveRoot(char letter) {
+    // Upper case, so that "c:\x\*.txt" lists the same lines as a search of every drive.
+    if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+    return std::string{letter, ':', '\\'};
+}
+
+void Form1::Walk(const std::string& path) {
+    try {
+        WalkFolder(path);
+    } catch (const std::bad_alloc&) {
+        // As a failure inside the walker: the walk is abandoned, its searches closed, and the
+        // command goes on with its next step.
+    }
 }
 
 bool Form1::FolderReadable(const std::string& path) {
@@ -96,10 +133,11 @@ void Form1::mnuFolderInfo_Click() {
     state_.FolderCount = 0;
     state_.FileCount = 0;
 
-    WalkFolder(path);
+    Walk(path);
 
     state_.Running = false;
-    toolkit_.SetMenuCaption(MenuCommand::mnuFolderInfo, "&Folder Info...");
+    // Its start caption again: "&Folder Info..." would share Find Files' mnemonic F.
+    toolkit_.SetMenuCaption(MenuCommand::mnuFolderInfo, "Folder &Info...");
     folderInfoActive_ = false;
     toolkit_.SetMenuEnabled(MenuCommand::mnuFindFiles, true);
     toolkit_.StripClear();

@@ -33,6 +33,11 @@ private:
     bool findFilesActive_ = false;
     bool folderInfoActive_ = false;
 
+    // The root path of the drive with that letter, in upper case: "C:\".
+    static std::string DriveRoot(char letter);
+    // WalkFolder on path; an allocation failure abandons the walk as a failure inside the
+    // walker does.
+    void Walk(const std::string& path);
     // Whether a search can be opened in the folder; an empty but readable folder passes.
     bool FolderReadable(const std::string& path);
 };

@@ -360,8 +360,7 @@ private slots:
         QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
         const bool counted = icon == QMessageBox::NoIcon;
         QCOMPARE(p.toolkit.ListCount(), std::int64_t(counted ? 0 : 1));
-        QCOMPARE(p.Command("mnuFolderInfo")->text(),
-                 QString(counted ? "&Folder Info..." : "Folder &Info..."));
+        QCOMPARE(p.Command("mnuFolderInfo")->text(), QString("Folder &Info..."));
     }
 
     void listHolds100000Lines() {
