@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QDialogButtonBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -19,6 +20,8 @@
 #include <QWindow>
 #include <algorithm>
 #include <memory>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -113,6 +116,33 @@ protected:
 
 }  // namespace
 
+// A form that records which handlers ran and can be told to throw from its commands.
+class RecordingForm final : public FormEvents {
+public:
+    explicit RecordingForm(WindowToolkit& toolkit) : toolkit_(toolkit) {}
+    std::vector<std::string> calls;
+    bool throwFromCommands = false;
+
+    void Form_Load() override { calls.push_back("load"); }
+    void Form_Resize() override { calls.push_back("resize"); }
+    void Form_KeyDown(int, int) override {}
+    void Form_Unload(int&) override {
+        calls.push_back("unload");
+        toolkit_.EndProgram();
+    }
+    void mnuFindFiles_Click() override {
+        calls.push_back("find");
+        if (throwFromCommands) throw std::bad_alloc();
+    }
+    void mnuFolderInfo_Click() override {
+        calls.push_back("info");
+        if (throwFromCommands) throw std::runtime_error("not ours to let through");
+    }
+
+private:
+    WindowToolkit& toolkit_;
+};
+
 class QtToolkitTest : public QObject {
     Q_OBJECT
 
@@ -166,6 +196,46 @@ private slots:
         QVERIFY(std::abs(frame.center().x() - screen.center().x()) <= 1);
         QVERIFY(std::abs(frame.center().y() - screen.center().y()) <= 1);
         QCOMPARE(p.Window()->cursor().shape(), Qt::ArrowCursor);
+    }
+
+    void closeBeforeLoadEndsTheProgram() {
+        qt::QtToolkit toolkit;
+        RecordingForm form(toolkit);
+        // Between the window appearing and the form's load, as a window manager's close can.
+        toolkit.SetBeforeLoadHook([&] { toolkit.MainWindow()->close(); });
+        // Should the event loop be entered after all, this ends it, with another exit code.
+        QTimer stuck;
+        QObject::connect(&stuck, &QTimer::timeout, qApp, [] { QCoreApplication::exit(3); });
+        stuck.start(500);
+        QElapsedTimer elapsed;
+        elapsed.start();
+
+        const int exitCode = toolkit.Run(form);
+
+        QCOMPARE(exitCode, 0);
+        QVERIFY2(elapsed.elapsed() < 1000, qPrintable(QString::number(elapsed.elapsed())));
+        QVERIFY(toolkit.Ended());
+        QVERIFY(!toolkit.MainWindow()->isVisible());
+        // No handler runs, the load included.
+        QCOMPARE(form.calls, std::vector<std::string>{});
+    }
+
+    void exceptionsFromHandlersStayInside() {
+        qt::QtToolkit toolkit;
+        RecordingForm form(toolkit);
+        toolkit.Show(form);
+        form.throwFromCommands = true;
+        QAction* find = toolkit.MainWindow()->findChild<QAction*>("mnuFindFiles");
+        QAction* info = toolkit.MainWindow()->findChild<QAction*>("mnuFolderInfo");
+        find->trigger();
+        info->trigger();
+        find->trigger();
+        // Each handler ended where it threw; the window goes on and ends when closed.
+        QCOMPARE(form.calls, (std::vector<std::string>{"load", "resize", "find", "info", "find"}));
+        QVERIFY(!toolkit.Ended());
+        toolkit.MainWindow()->close();
+        QVERIFY(toolkit.Ended());
+        QCOMPARE(form.calls.back(), std::string("unload"));
     }
 
     void findFilesListsMatchesAndReports() {
