@@ -238,6 +238,42 @@ private slots:
         QCOMPARE(form.calls.back(), std::string("unload"));
     }
 
+    void stripIsNeverLowerThanALineOfItsFont_data() {
+        QTest::addColumn<int>("pointSize");
+        QTest::newRow("small font: 17 pixels") << 6;
+        QTest::newRow("13 pt") << 13;
+        QTest::newRow("26 pt") << 26;
+    }
+    void stripIsNeverLowerThanALineOfItsFont() {
+        QFETCH(int, pointSize);
+        const QFont original = QApplication::font();
+        QFont font = original;
+        font.setPointSize(pointSize);
+        QApplication::setFont(font);
+        std::unique_ptr<Program> q = std::make_unique<Program>(*tree_);
+        QApplication::setFont(original);
+        Program& p = *q;
+
+        const int line = QFontMetrics(p.Strip()->font()).height();
+        QCOMPARE(p.Strip()->height(), std::max(17, line));
+        if (pointSize >= 13) QVERIFY(p.Strip()->height() > 17);
+        // The form took the strip's true height, and the list ends where the strip begins.
+        QCOMPARE(p.form.State().StripHeight, p.Strip()->height());
+        QCOMPARE(p.Client()->size(), QSize(450, 238));
+        QCOMPARE(p.List()->geometry(), QRect(0, 0, 450, 238 - p.Strip()->height()));
+        QCOMPARE(p.Strip()->geometry(), QRect(0, 238 - p.Strip()->height(), 450, p.Strip()->height()));
+
+        // A line wider than the strip loses its middle, and keeps its start and its end.
+        std::string path = "Searching C:\\";
+        for (int i = 0; i < 40; ++i) path += "folder" + std::to_string(i) + "\\";
+        p.toolkit.StripPrint(path);
+        const QString shown = p.Strip()->ShownLine(0);
+        QVERIFY(shown.startsWith("Sea"));
+        QVERIFY(shown.endsWith("39\\"));
+        QVERIFY(shown.contains(QChar(0x2026)));
+        QVERIFY(QFontMetrics(p.Strip()->font()).horizontalAdvance(shown) <= p.Strip()->width());
+    }
+
     void findFilesListsMatchesAndReports() {
         Program& p = *program_;
         QString title, prompt, answerShown, selected;
