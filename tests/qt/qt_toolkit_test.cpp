@@ -274,6 +274,53 @@ private slots:
         QVERIFY(QFontMetrics(p.Strip()->font()).horizontalAdvance(shown) <= p.Strip()->width());
     }
 
+    void menuBarInKeyboardUseHighlightsItsCommand_data() {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Alt") << int(Qt::Key_Alt);
+        QTest::newRow("F10") << int(Qt::Key_F10);
+    }
+    void menuBarInKeyboardUseHighlightsItsCommand() {
+        QFETCH(int, key);
+        Program& p = *program_;
+        QMenuBar* bar = p.Window()->menuBar();
+        p.Window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(p.Window()));
+        const QColor highlight = bar->palette().color(QPalette::Highlight);
+        const auto highlighted = [&](QAction* command) {
+            const QImage image = bar->grab().toImage();
+            const QRect item = bar->actionGeometry(command);
+            const double scale = double(image.width()) / bar->width();
+            int pixels = 0;
+            for (int y = item.top(); y <= item.bottom(); ++y) {
+                for (int x = item.left(); x <= item.right(); ++x) {
+                    pixels += image.pixelColor(int(x * scale), int(y * scale)) == highlight;
+                }
+            }
+            return pixels > item.width() * item.height() / 3;
+        };
+        QVERIFY(!highlighted(p.Command("mnuFindFiles")));
+
+        PressKey(p.Window(), Qt::Key(key));
+        QCOMPARE(bar->activeAction(), p.Command("mnuFindFiles"));
+        QVERIFY(highlighted(p.Command("mnuFindFiles")));
+        QVERIFY(!highlighted(p.Command("mnuFolderInfo")));
+
+        PressKey(p.Window(), Qt::Key_Right);
+        QCOMPARE(bar->activeAction(), p.Command("mnuFolderInfo"));
+        QVERIFY(highlighted(p.Command("mnuFolderInfo")));
+        QVERIFY(!highlighted(p.Command("mnuFindFiles")));
+
+        // Return chooses it.
+        QString prompted;
+        WhenModal<InputPrompt>([&](InputPrompt& box) {
+            prompted = box.windowTitle();
+            box.reject();
+        });
+        PressKey(p.Window(), Qt::Key_Return);
+        QTRY_COMPARE(prompted, QString("Folder Info"));
+        QTRY_VERIFY(!highlighted(p.Command("mnuFolderInfo")));
+    }
+
     void findFilesListsMatchesAndReports() {
         Program& p = *program_;
         QString title, prompt, answerShown, selected;
