@@ -1,11 +1,41 @@
 #include "platform/qt/message_box.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QClipboard>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QStringList>
+#include <QStyle>
 
 namespace halvory::qt {
+
+namespace {
+
+// The text as a table: a row a line, a cell for each part between tabs, so that what follows
+// a tab starts in the same column on every line.
+QString ColumnsHtml(const QString& text) {
+    const QStringList lines = text.split('\n');
+    qsizetype columns = 1;
+    for (const QString& line : lines) columns = std::max(columns, line.count('\t') + 1);
+    QString html = "<table cellspacing=\"0\" cellpadding=\"0\">";
+    for (const QString& line : lines) {
+        const QStringList cells = line.split('\t');
+        html += "<tr>";
+        for (qsizetype i = 0; i < cells.size(); ++i) {
+            const qsizetype span = i + 1 == cells.size() ? columns - i : 1;
+            html += QString("<td colspan=\"%1\" style=\"white-space:pre\">").arg(span) +
+                    cells[i].toHtmlEscaped() + "</td>";
+        }
+        html += "</tr>";
+    }
+    return html + "</table>";
+}
+
+}  // namespace
 
 MessageBox::MessageBox(QWidget* parent, const QString& text, const QString& title,
                        bool informationIcon)
@@ -13,6 +43,54 @@ MessageBox::MessageBox(QWidget* parent, const QString& text, const QString& titl
                   QMessageBox::Ok, parent) {
     setObjectName("MessageBox");
     setTextFormat(Qt::PlainText);
+    if (text.contains('\t')) {
+        columns_ = new QLabel(this);
+        columns_->setObjectName("MessageText");
+        columns_->setTextFormat(Qt::RichText);
+        columns_->setText(ColumnsHtml(text));
+        columns_->setAccessibleName(text);
+        columns_->setTextInteractionFlags(
+            Qt::TextInteractionFlags(style()->styleHint(QStyle::SH_MessageBox_TextInteractionFlags,
+                                                        nullptr, this)));
+    }
+    // An empty widget, not a spacer: the message box deletes its layout's items when it
+    // builds the layout again, but never its widgets.
+    titleSpace_ = new QWidget(this);
+    titleSpace_->setObjectName("TitleSpace");
+    titleSpace_->setFixedSize(TitleWidth(), 0);
+    ArrangeLayout();
+}
+
+int MessageBox::TitleWidth() const {
+    // Window managers draw titles in bold, beside the window's icon and its buttons (about a
+    // title bar's height each: menu, minimise, maximise, close) and the frame's margins.
+    QFont font = QApplication::font("QMdiSubWindowTitleBar");
+    font.setBold(true);
+    const int button = std::max(style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this), 20);
+    return QFontMetrics(font).horizontalAdvance(windowTitle()) + 5 * button;
+}
+
+void MessageBox::ArrangeLayout() {
+    auto* grid = qobject_cast<QGridLayout*>(layout());
+    if (!grid) return;
+    if (columns_ && grid->indexOf(columns_) < 0) {
+        QLabel* plain = findChild<QLabel*>("qt_msgbox_label");
+        const int index = plain ? grid->indexOf(plain) : -1;
+        if (index >= 0) {
+            int row = 0, column = 0, rows = 1, columns = 1;
+            grid->getItemPosition(index, &row, &column, &rows, &columns);
+            plain->hide();
+            grid->addWidget(columns_, row, column, rows, columns);
+        }
+    }
+    if (grid->indexOf(titleSpace_) < 0) {
+        grid->addWidget(titleSpace_, grid->rowCount(), 0, 1, grid->columnCount());
+    }
+}
+
+void MessageBox::showEvent(QShowEvent* event) {
+    ArrangeLayout();
+    QMessageBox::showEvent(event);
 }
 
 QString MessageBox::CopyText() const {

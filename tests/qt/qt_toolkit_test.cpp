@@ -29,6 +29,7 @@
 #include "platform/qt/input_prompt.h"
 #include "platform/qt/qt_toolkit.h"
 #include "platform/qt/line_store.h"
+#include "platform/qt/message_box.h"
 #include "platform/qt/list_box.h"
 #include "platform/qt/result_list_widget.h"
 #include "platform/qt/status_strip.h"
@@ -100,6 +101,31 @@ void AnswerPrompt(const QString& answer) {
 // Presses a key as the window system delivers it: to the window, then to its focused widget.
 void PressKey(QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     QTest::keyClick(window->windowHandle(), key, modifiers);
+}
+
+// Where the last word of each of the label's lines begins, in pixels: the first ink after the
+// last gap of at least a space's width.
+std::vector<int> LastColumnStarts(QLabel& label, int lines) {
+    const QImage image = label.grab().toImage();
+    const QColor background = image.pixelColor(0, 0);
+    const int gap = std::max(2, QFontMetrics(label.font()).horizontalAdvance(' ') - 1);
+    std::vector<int> starts;
+    for (int line = 0; line < lines; ++line) {
+        const int top = image.height() * line / lines, bottom = image.height() * (line + 1) / lines;
+        int start = -1, blank = 0;
+        for (int x = 0; x < image.width(); ++x) {
+            bool ink = false;
+            for (int y = top; y < bottom && !ink; ++y) ink = image.pixelColor(x, y) != background;
+            if (ink) {
+                if (start < 0 || blank >= gap) start = x;
+                blank = 0;
+            } else {
+                ++blank;
+            }
+        }
+        starts.push_back(start * label.width() / image.width());
+    }
+    return starts;
 }
 
 // Records key presses that reach a widget.
@@ -487,10 +513,18 @@ private slots:
             QTest::keyClicks(box.AnswerField(), answer);
             QTest::keyClick(box.AnswerField(), Qt::Key_Return);
         });
+        int boxWidth = 0, titleWidth = 0;
+        std::vector<int> columnStarts;
         WhenModal<QMessageBox>([&](QMessageBox& box) {
             shownTitle = box.windowTitle();
             shownText = box.text();
             shownIcon = box.icon();
+            auto& ours = static_cast<qt::MessageBox&>(box);
+            boxWidth = box.width();
+            titleWidth = ours.TitleWidth();
+            QLabel* shownText = ours.ColumnText() ? ours.ColumnText()
+                                                  : box.findChild<QLabel*>("qt_msgbox_label");
+            columnStarts = LastColumnStarts(*shownText, 2);
             QGuiApplication::clipboard()->clear();
             PressKey(&box, Qt::Key_C, Qt::ControlModifier);
             copied = QGuiApplication::clipboard()->text();
@@ -507,6 +541,15 @@ private slots:
         QCOMPARE(shownTitle, title);
         QCOMPARE(shownText, text);
         QCOMPARE(shownIcon, icon);
+        // Wide enough for the title in a window manager's title bar.
+        QVERIFY2(boxWidth >= titleWidth, qPrintable(QString("%1 < %2").arg(boxWidth).arg(titleWidth)));
+        QVERIFY(titleWidth > QFontMetrics(QApplication::font()).horizontalAdvance(title));
+        if (text.contains('\t')) {
+            // The two totals start in one column.
+            QCOMPARE(columnStarts.size(), std::size_t(2));
+            QVERIFY2(std::abs(columnStarts[0] - columnStarts[1]) <= 2,
+                     qPrintable(QString("%1 and %2").arg(columnStarts[0]).arg(columnStarts[1])));
+        }
         // Ctrl+C copies the title and the text, as Windows' own message box does.
         const QString rule = "---------------------------\n";
         QCOMPARE(copied, rule + title + "\n" + rule + text + "\n" + rule + "OK   \n" + rule);
