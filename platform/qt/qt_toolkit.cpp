@@ -15,6 +15,7 @@
 
 #include "platform/qt/client_area.h"
 #include "platform/qt/form_window.h"
+#include "platform/qt/halvory_icon.h"
 #include "platform/qt/input_prompt.h"
 #include "platform/qt/key_preview.h"
 #include "platform/qt/list_box.h"
@@ -40,6 +41,9 @@ constexpr int kShowTimeoutMs = 2000;
 QtToolkit::QtToolkit()
     : window_(std::make_unique<FormWindow>()),
       list_(std::make_unique<ListBox>(window_->Client())) {
+    // Every window of the program, the prompts and message boxes too, shows Halvory's icon.
+    QApplication::setWindowIcon(HalvoryIcon());
+    window_->setWindowIcon(HalvoryIcon());
     window_->Client()->OnResize([this] {
         if (loaded_) Dispatch([this] { form_->Form_Resize(); });
     });

@@ -193,6 +193,16 @@ private slots:
     void windowAtStart() {
         Program& p = *program_;
         QCOMPARE(p.Window()->windowTitle(), QString("Halvory"));
+        // Halvory's drawing, built in at every size a window manager asks for.
+        const QIcon icon = p.Window()->windowIcon();
+        QCOMPARE(icon.availableSizes(),
+                 (QList<QSize>{{16, 16}, {24, 24}, {32, 32}, {48, 48}, {64, 64}, {128, 128},
+                               {256, 256}}));
+        const QImage drawn = icon.pixmap(QSize(64, 64), 1.0).toImage();
+        QCOMPARE(drawn.size(), QSize(64, 64));
+        // The folder's yellow in its tab, not a generic icon's colour.
+        QCOMPARE(drawn.pixelColor(16, 14).name(), QColor("#d9a640").name());
+        QCOMPARE(QApplication::windowIcon().cacheKey() != 0, true);
         QCOMPARE(p.Client()->size(), QSize(450, 238));
         QCOMPARE(p.Strip()->height(), 17);
 
@@ -507,7 +517,9 @@ private slots:
 
         QString promptTitle, promptDefault, shownTitle, shownText, copied;
         int shownIcon = -1;
+        bool promptIcon = false, boxIcon = false;
         WhenModal<InputPrompt>([&](InputPrompt& box) {
+            promptIcon = box.windowIcon().availableSizes().contains(QSize(16, 16));
             promptTitle = box.windowTitle();
             promptDefault = box.AnswerField()->text();
             QTest::keyClicks(box.AnswerField(), answer);
@@ -520,6 +532,7 @@ private slots:
             shownText = box.text();
             shownIcon = box.icon();
             auto& ours = static_cast<qt::MessageBox&>(box);
+            boxIcon = box.windowIcon().availableSizes().contains(QSize(16, 16));
             boxWidth = box.width();
             titleWidth = ours.TitleWidth();
             QLabel* shownText = ours.ColumnText() ? ours.ColumnText()
@@ -536,6 +549,8 @@ private slots:
         PressKey(p.Window(), Qt::Key_I, Qt::AltModifier);
         QTRY_VERIFY(!shownTitle.isEmpty());
 
+        QVERIFY(promptIcon);
+        QVERIFY(boxIcon);
         QCOMPARE(promptTitle, QString("Folder Info"));
         QCOMPARE(promptDefault, QString("C:\\"));
         QCOMPARE(shownTitle, title);
