@@ -260,7 +260,7 @@ TEST_F(MainWindow, PatternsWithAFolderPartListRealPaths) {
          wholeC, false},
         // Relative to the folder named: its subfolder's entries, under their true path.
         {"C:\\a\\sub\\*.txt", {"C:\\a\\sub\\y.txt"}, {"C:\\a\\sub\\"}, false},
-        {"D:\\*", {"D:\\d.txt"}, {"D:\\"}, false},
+        {"D:\\*.txt", {"D:\\d.txt"}, {"D:\\"}, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.pattern);
