@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QStringList>
 #include <QStyle>
+#include <new>
 
 namespace halvory::qt {
 
@@ -102,7 +103,11 @@ QString MessageBox::CopyText() const {
 
 void MessageBox::keyPressEvent(QKeyEvent* event) {
     if (event->matches(QKeySequence::Copy)) {
-        QGuiApplication::clipboard()->setText(CopyText());
+        try {
+            QGuiApplication::clipboard()->setText(CopyText());
+        } catch (const std::bad_alloc&) {
+            // Called by Qt, which no exception may cross: nothing is copied.
+        }
         event->accept();
         return;
     }

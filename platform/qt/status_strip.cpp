@@ -1,6 +1,7 @@
 #include "platform/qt/status_strip.h"
 
 #include <algorithm>
+#include <new>
 
 #include <QEvent>
 #include <QFontMetrics>
@@ -62,9 +63,13 @@ void StatusStrip::paintEvent(QPaintEvent*) {
     painter.setPen(palette().color(QPalette::WindowText));
     const QFontMetrics metrics = fontMetrics();
     int top = 0;
-    for (std::size_t i = 0; i < lineCount_ && top < height(); ++i) {
-        painter.drawText(kInset, top + metrics.ascent(), ShownLine(i));
-        top += metrics.lineSpacing();
+    try {
+        for (std::size_t i = 0; i < lineCount_ && top < height(); ++i) {
+            painter.drawText(kInset, top + metrics.ascent(), ShownLine(i));
+            top += metrics.lineSpacing();
+        }
+    } catch (const std::bad_alloc&) {
+        // Called by Qt, which no exception may cross: the lines not drawn yet stay blank.
     }
 }
 
