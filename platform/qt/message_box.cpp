@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QStringList>
 #include <QStyle>
+#include <algorithm>
+#include <vector>
 #include <new>
 
 namespace halvory::qt {
@@ -17,19 +19,30 @@ namespace halvory::qt {
 namespace {
 
 // The text as a table: a row a line, a cell for each part between tabs, so that what follows
-// a tab starts in the same column on every line.
-QString ColumnsHtml(const QString& text) {
+// a tab starts in the same column on every line. Each column ends at a tab stop, every eight
+// average characters as in Windows' message box, past its widest cell.
+QString ColumnsHtml(const QString& text, const QFontMetrics& metrics) {
     const QStringList lines = text.split('\n');
-    qsizetype columns = 1;
-    for (const QString& line : lines) columns = std::max(columns, line.count('\t') + 1);
+    std::vector<int> widths;
+    for (const QString& line : lines) {
+        const QStringList cells = line.split('\t');
+        if (widths.size() < static_cast<std::size_t>(cells.size())) widths.resize(cells.size(), 0);
+        for (qsizetype i = 0; i + 1 < cells.size(); ++i) {
+            widths[i] = std::max(widths[i], metrics.horizontalAdvance(cells[i]));
+        }
+    }
+    const int tabStop = std::max(1, 8 * metrics.averageCharWidth());
+    for (int& width : widths) width = (width / tabStop + 1) * tabStop;
+    const qsizetype columns = static_cast<qsizetype>(widths.size());
     QString html = "<table cellspacing=\"0\" cellpadding=\"0\">";
     for (const QString& line : lines) {
         const QStringList cells = line.split('\t');
         html += "<tr>";
         for (qsizetype i = 0; i < cells.size(); ++i) {
-            const qsizetype span = i + 1 == cells.size() ? columns - i : 1;
-            html += QString("<td colspan=\"%1\" style=\"white-space:pre\">").arg(span) +
-                    cells[i].toHtmlEscaped() + "</td>";
+            const bool last = i + 1 == cells.size();
+            html += QString("<td colspan=\"%1\"").arg(last ? columns - i : 1);
+            if (!last) html += QString(" width=\"%1\"").arg(widths[i]);
+            html += " style=\"white-space:pre\">" + cells[i].toHtmlEscaped() + "</td>";
         }
         html += "</tr>";
     }
@@ -48,7 +61,7 @@ MessageBox::MessageBox(QWidget* parent, const QString& text, const QString& titl
         columns_ = new QLabel(this);
         columns_->setObjectName("MessageText");
         columns_->setTextFormat(Qt::RichText);
-        columns_->setText(ColumnsHtml(text));
+        columns_->setText(ColumnsHtml(text, columns_->fontMetrics()));
         columns_->setAccessibleName(text);
         columns_->setTextInteractionFlags(
             Qt::TextInteractionFlags(style()->styleHint(QStyle::SH_MessageBox_TextInteractionFlags,
