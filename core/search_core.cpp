@@ -1,5 +1,6 @@
 #include "core/search_core.h"
 
+#include "core/find_pattern.h"
 #include "core/folder_path.h"
 
 #include <cstring>
@@ -92,8 +93,10 @@ void SearchCore::WalkFolder(const std::string& path) {
 }
 
 void SearchCore::ListMatches(const std::string& path) {
-    state_.MatchHandle =
-        files_.FindFirstFileA(Scratch(path, state_.MatchSpec).c_str(), &state_.FindData);
+    // A pattern that begins with a drive named the folder the walk started on; each folder is
+    // searched for what follows it.
+    const std::string_view spec = SearchedPart(state_.FileSpec);
+    state_.MatchHandle = files_.FindFirstFileA(Scratch(path, spec).c_str(), &state_.FindData);
     if (state_.MatchHandle == INVALID_HANDLE_VALUE) return;
     OpenSearch search(files_, state_.MatchHandle);
 
@@ -102,7 +105,7 @@ void SearchCore::ListMatches(const std::string& path) {
     std::string line;
     line.reserve(path.size() + MAX_PATH);
     line.assign(path);
-    AppendFolderPart(line, FolderPartOf(state_.MatchSpec));
+    AppendFolderPart(line, FolderPartOf(spec));
     const size_t folderLength = line.size();
     do {
         toolkit_.DoEvents();

@@ -22,8 +22,9 @@ public:
     // in the order the platform returns entries. An allocation failure (std::bad_alloc) leaves
     // it with every search closed; the command abandons the walk there.
     void WalkFolder(const std::string& path);
-    // Appends to the result list every entry of the folder that matches MatchSpec, each as
-    // the folder searched (path and MatchSpec's folder part) and the entry's name.
+    // Appends to the result list every entry of the folder that matches FileSpec (what follows
+    // the folder of a pattern that begins with a drive), each as the folder searched (path and
+    // the pattern's folder part) and the entry's name.
     void ListMatches(const std::string& path);
 
     SearchState& State() { return state_; }

@@ -16,9 +16,6 @@ struct SearchState {
     bool FindMode = false;
     // The pattern typed at the last Find Files prompt.
     std::string FileSpec;
-    // What the lister searches each folder for: FileSpec, or, for a pattern that names where to
-    // look ("C:\etc\*.conf"), what follows its folder ("*.conf").
-    std::string MatchSpec;
     // Counts of the current or last Folder Info run; 64-bit so that no tree is too large.
     std::int64_t FolderCount = 0;
     std::int64_t FileCount = 0;

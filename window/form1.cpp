@@ -4,9 +4,8 @@
 #include <cmath>
 #include <new>
 #include <string>
-#include <string_view>
 
-#include "core/folder_path.h"
+#include "core/find_pattern.h"
 
 namespace halvory {
 
@@ -45,13 +44,8 @@ void Form1::mnuFindFiles_Click() {
     // A pattern that begins with a drive ("C:\etc\*.conf", "C:*.txt") names the one folder to
     // walk; any other is searched for on every drive, folder part and all ("sub\*.txt").
     std::string start;
-    state_.MatchSpec = state_.FileSpec;
-    if (state_.FileSpec.size() >= 2 && state_.FileSpec[1] == ':') {
-        const std::string_view rest = std::string_view(state_.FileSpec).substr(2);
-        const std::string_view folderPart = FolderPartOf(rest);
-        start = DriveRoot(state_.FileSpec[0]);
-        AppendFolderPart(start, folderPart);
-        state_.MatchSpec.assign(rest.substr(folderPart.size()));
+    if (NamesAFolder(state_.FileSpec)) {
+        start = NamedFolder(state_.FileSpec);
         if (!FolderReadable(start)) {
             toolkit_.MsgBox(start, MB_ICONINFORMATION, "Path is invalid");
             return;
@@ -71,7 +65,9 @@ void Form1::mnuFindFiles_Click() {
     } else {
         const DWORD drives = files_.GetLogicalDrives();
         for (int i = 0; i < 32; ++i) {
-            if ((drives >> i & 1u) && state_.Running) Walk(DriveRoot(static_cast<char>('A' + i)));
+            if ((drives >> i & 1u) && state_.Running) {
+                Walk(std::string{static_cast<char>('A' + i), ':', '\\'});
+            }
         }
     }
 
@@ -85,12 +81,6 @@ void Form1::mnuFindFiles_Click() {
     toolkit_.StripPrint("Find File(s): " + std::to_string(toolkit_.ListCount()) +
                         " items found matching \"" + state_.FileSpec + "\"");
     toolkit_.Beep();
-}
-
-std::string Form1::DriveRoot(char letter) {
-    // Upper case, so that "c:\x\*.txt" lists the same lines as a search of every drive.
-    if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
-    return std::string{letter, ':', '\\'};
 }
 
 void Form1::Walk(const std::string& path) {

@@ -33,8 +33,6 @@ private:
     bool findFilesActive_ = false;
     bool folderInfoActive_ = false;
 
-    // The root path of the drive with that letter, in upper case: "C:\".
-    static std::string DriveRoot(char letter);
     // WalkFolder on path; an allocation failure abandons the walk as a failure inside the
     // walker does.
     void Walk(const std::string& path);

@@ -26,7 +26,6 @@ void WalkFixture::Find(const std::string& path, const std::string& pattern) {
     State().Running = true;
     State().FindMode = true;
     State().FileSpec = pattern;
-    State().MatchSpec = pattern;
     core_.WalkFolder(path);
 }
 
