@@ -1,11 +1,11 @@
 #include "core/search_core.h"
 
-#include "core/find_pattern.h"
-#include "core/folder_path.h"
-
 #include <cstring>
 #include <utility>
 #include <vector>
+
+#include "core/find_pattern.h"
+#include "core/folder_path.h"
 
 namespace halvory {
 
