@@ -27,7 +27,7 @@ private:
 }  // namespace
 
 std::string_view EntryName(const WIN32_FIND_DATA& entry) {
-    return {entry.cFileName, strnlen(entry.cFileName, MAX_PATH)};
+    return {entry.cFileName, strnlen(entry.cFileName, sizeof entry.cFileName)};
 }
 
 namespace {
