@@ -30,6 +30,12 @@ std::string_view EntryName(const WIN32_FIND_DATA& entry) {
     return {entry.cFileName, strnlen(entry.cFileName, sizeof entry.cFileName)};
 }
 
+SearchHandle FindFirstWhole(FileSearch& files, const std::string& fileName,
+                            WIN32_FIND_DATA* findData) {
+    if (fileName.find('\0') != std::string::npos) return INVALID_HANDLE_VALUE;
+    return files.FindFirstFileA(fileName.c_str(), findData);
+}
+
 namespace {
 
 // A text built for one call that keeps nothing of it (a strip line, a search string): the
@@ -50,7 +56,7 @@ void SearchCore::WalkFolder(const std::string& path) {
 
     // The collected subfolder names, each ended by a NUL (which no name holds), in order.
     std::string SubFolders;
-    state_.WalkHandle = files_.FindFirstFileA(Scratch(path, "*.*").c_str(), &state_.FindData);
+    state_.WalkHandle = FindFirstWhole(files_, Scratch(path, "*.*"), &state_.FindData);
     if (state_.WalkHandle != INVALID_HANDLE_VALUE) {
         do {
             const WIN32_FIND_DATA& entry = state_.FindData;
@@ -87,8 +93,7 @@ void SearchCore::WalkFolder(const std::string& path) {
 }
 
 void SearchCore::ListMatches(const std::string& path) {
-    state_.MatchHandle =
-        files_.FindFirstFileA(Scratch(path, state_.FileSpec).c_str(), &state_.FindData);
+    state_.MatchHandle = FindFirstWhole(files_, Scratch(path, state_.FileSpec), &state_.FindData);
     if (state_.MatchHandle == INVALID_HANDLE_VALUE) return;
     OpenSearch search(files_, state_.MatchHandle);
 
