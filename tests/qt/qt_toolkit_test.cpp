@@ -243,7 +243,7 @@ private slots:
         };
         answerWithNul("*.doc", "*.txt");
         p.Command("mnuFindFiles")->trigger();
-        QCOMPARE(p.form.State().FileSpec, std::string("*.doc"));
+        QCOMPARE(QString::fromStdString(p.form.State().FileSpec), QString("*.doc"));
         QTRY_COMPARE(p.ShownLines(), std::vector<std::string>{"C:\\notes.doc"});
 
         QString title;
