@@ -31,7 +31,13 @@ private:
 }  // namespace
 
 std::string_view EntryName(const WIN32_FIND_DATA& entry) {
-    return {entry.cFileName, strnlen(entry.cFileName, MAX_PATH)};
+    return {entry.cFileName, strnlen(entry.cFileName, sizeof entry.cFileName)};
+}
+
+SearchHandle FindFirstWhole(FileSearch& files, const std::string& fileName,
+                            WIN32_FIND_DATA* findData) {
+    if (fileName.find('\0') != std::string::npos) return INVALID_HANDLE_VALUE;
+    return files.FindFirstFileA(fileName.c_str(), findData);
 }
 
 namespace {
@@ -54,7 +60,7 @@ void SearchCore::WalkFolder(const std::string& path) {
 
     // The collected subfolder names, each ended by a NUL (which no name holds), in order.
     std::string SubFolders;
-    state_.WalkHandle = files_.FindFirstFileA(Scratch(path, "*.*").c_str(), &state_.FindData);
+    state_.WalkHandle = FindFirstWhole(files_, Scratch(path, "*.*"), &state_.FindData);
     if (state_.WalkHandle != INVALID_HANDLE_VALUE) {
         // Closed also when collecting a name fails to allocate and abandons the walk.
         OpenSearch search(files_, state_.WalkHandle);
@@ -96,7 +102,7 @@ void SearchCore::ListMatches(const std::string& path) {
     // A pattern that begins with a drive named the folder the walk started on; each folder is
     // searched for what follows it.
     const std::string_view spec = SearchedPart(state_.FileSpec);
-    state_.MatchHandle = files_.FindFirstFileA(Scratch(path, spec).c_str(), &state_.FindData);
+    state_.MatchHandle = FindFirstWhole(files_, Scratch(path, spec), &state_.FindData);
     if (state_.MatchHandle == INVALID_HANDLE_VALUE) return;
     OpenSearch search(files_, state_.MatchHandle);
 

@@ -14,6 +14,12 @@ namespace halvory {
 // The entry's name: cFileName up to its first NUL.
 std::string_view EntryName(const WIN32_FIND_DATA& entry);
 
+// Opens a search for fileName. A text holding a NUL is refused as an open that fails: the
+// kernel would read it only up to the NUL, as another folder or pattern, and a walk of such a
+// path would find its own cut folder again in every folder below, without end.
+SearchHandle FindFirstWhole(FileSearch& files, const std::string& fileName,
+                            WIN32_FIND_DATA* findData);
+
 class SearchCore {
 public:
     SearchCore(FileSearch& files, WindowToolkit& toolkit) : files_(files), toolkit_(toolkit) {}

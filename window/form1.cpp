@@ -93,6 +93,8 @@ void Form1::Walk(const std::string& path) {
 }
 
 bool Form1::FolderReadable(const std::string& path) {
+    // Read only up to a NUL, the path would name another folder.
+    if (path.find('\0') != std::string::npos) return false;
     const SearchHandle search = files_.FindFirstFileA((path + "*.*").c_str(), &state_.FindData);
     // The folder was read and held no entry at all: an empty drive root.
     if (search == INVALID_HANDLE_VALUE) return files_.GetLastError() == ERROR_FILE_NOT_FOUND;

@@ -420,6 +420,31 @@ private slots:
         QVERIFY(p.Command("mnuFolderInfo")->isEnabled());
     }
 
+    // A pasted answer may hold a NUL: the program gets the text before it, for either command.
+    void answerIsCutAtANul() {
+        Program& p = *program_;
+        const auto answerWithNul = [](const QString& before, const QString& after) {
+            WhenModal<InputPrompt>([=](InputPrompt& box) {
+                box.AnswerField()->selectAll();
+                box.AnswerField()->insert(before + QChar(u'\0') + after);
+                QTest::keyClick(box.AnswerField(), Qt::Key_Return);
+            });
+        };
+        answerWithNul("*.doc", "*.txt");
+        p.Command("mnuFindFiles")->trigger();
+        QCOMPARE(QString::fromStdString(p.form.State().FileSpec), QString("*.doc"));
+        QTRY_COMPARE(p.ShownLines(), std::vector<std::string>{"C:\\notes.doc"});
+
+        QString title;
+        WhenModal<QMessageBox>([&](QMessageBox& box) {
+            title = box.windowTitle();
+            box.accept();
+        });
+        answerWithNul("C:\\sub", "x");
+        p.Command("mnuFolderInfo")->trigger();
+        QCOMPARE(title, QString("Folder Info for: C:\\sub\\"));
+    }
+
     void escapeStopsRunAndStillReachesTheFocusedControl() {
         Program& p = *program_;
         KeyRecorder focused;
