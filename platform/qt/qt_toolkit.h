@@ -7,7 +7,9 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -33,6 +35,9 @@ public:
     // the window's events call the form's handlers.
     void Show(FormEvents& form);
     QMainWindow* MainWindow();
+    // How the result list's commands find a result's file: without it they cannot open or
+    // locate results, and the list offers no Linux paths.
+    void SetNativePaths(std::function<std::optional<std::string>(std::string_view line)> nativePathOf);
     // Whether EndProgram has been called.
     bool Ended() const { return ended_; }
 

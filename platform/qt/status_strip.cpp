@@ -1,11 +1,15 @@
 #include "platform/qt/status_strip.h"
 
+#include <QAccessible>
 #include <QPainter>
 #include <QString>
+
+#include "platform/qt/accessible_factory.h"
 
 namespace halvory::qt {
 
 StatusStrip::StatusStrip(QWidget* parent) : QWidget(parent) {
+    InstallAccessibleFactory();
     setObjectName("Picture1");
     setFixedHeight(kHeight);
     setAutoFillBackground(true);
@@ -28,6 +32,19 @@ void StatusStrip::Print(std::string_view line) {
     }
     ++lineCount_;
     RepaintSoon();
+    if (announcing_ && QAccessible::isActive()) {
+        QAccessibleEvent changed(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&changed);
+    }
+}
+
+QString StatusStrip::Text() const {
+    QString text;
+    for (std::size_t i = 0; i < lineCount_; ++i) {
+        if (i > 0) text += u'\n';
+        text += QString::fromUtf8(lines_[i].data(), static_cast<qsizetype>(lines_[i].size()));
+    }
+    return text;
 }
 
 std::vector<std::string> StatusStrip::Lines() const {

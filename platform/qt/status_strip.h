@@ -4,6 +4,7 @@
 // the walk itself.
 #pragma once
 
+#include <QString>
 #include <QTimer>
 #include <QWidget>
 #include <chrono>
@@ -25,6 +26,11 @@ public:
     void Clear();
     void Print(std::string_view line);
     std::vector<std::string> Lines() const;
+    // The lines as one text, for assistive technology.
+    QString Text() const;
+    // While a run is busy its lines are progress, read on request; once it is not, each line
+    // written (the run's summary) is announced to assistive technology.
+    void SetAnnouncing(bool announcing) { announcing_ = announcing; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -36,6 +42,7 @@ private:
     std::vector<std::string> lines_;
     std::size_t lineCount_ = 0;
     QTimer repaintTimer_;
+    bool announcing_ = true;
 };
 
 }  // namespace halvory::qt
