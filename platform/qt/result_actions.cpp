@@ -102,8 +102,9 @@ void ResultActions::Open(std::string_view line) const {
 void ResultActions::OpenContainingFolder(std::string_view line) const {
     const std::optional<std::string> target = TargetPath(line);
     const results::FolderAndItem place = results::ContainingFolder(line);
-    const std::optional<std::string> folder =
+    std::optional<std::string> folder =
         nativePathOf_ && !place.folder.empty() ? nativePathOf_(place.folder) : std::nullopt;
+    while (folder && folder->size() > 1 && folder->back() == '/') folder->pop_back();
     if (!target || !folder) {
         ShowProblem(line, "This is not a path Halvory can open.");
         return;
