@@ -63,6 +63,20 @@ def on_name_change(event):
 
 pyatspi.Registry.registerEventListener(on_name_change, "object:property-change:accessible-name")
 
+# The list items that gained the focus, by name.
+focused = []
+
+
+def on_focus(event):
+    try:
+        if event.detail1 == 1 and event.source_role == pyatspi.ROLE_LIST_ITEM:
+            focused.append(event.source.name)
+    except GLib.GError as error:
+        focused.append("unreadable event: %s" % error)
+
+
+pyatspi.Registry.registerEventListener(on_focus, "object:state-changed:focused")
+
 
 def find(root, role):
     """The first object of the role below root, depth first."""
@@ -108,7 +122,7 @@ try:
 
     strip = wait("the status bar", 20, lambda: find(app, pyatspi.ROLE_STATUS_BAR))
     # The walk of the whole machine takes seconds, longer under the sanitizers.
-    wait("the summary on the status bar", 240, lambda: strip.name.startswith("Find File(s): "))
+    wait("the summary on the status bar", 120, lambda: strip.name.startswith("Find File(s): "))
     if strip.name != summary:
         fail("the status bar reads %r, expected %r" % (strip.name, summary))
     # The summary is announced once; the lines written during the run are not.
@@ -136,6 +150,10 @@ try:
          10, lambda: first.getState().contains(pyatspi.STATE_SELECTED))
     wait("the current row to have the focus",
          10, lambda: first.getState().contains(pyatspi.STATE_FOCUSED))
+    # Moving the current row tells a screen reader which row to speak.
+    wait("the focus event of the current row", 10, lambda: focused)
+    if focused != [first.name]:
+        fail("focus events for %r, expected one for %r" % (focused, first.name))
     second = results.getChildAtIndex(1)
     if second.getState().contains(pyatspi.STATE_SELECTED):
         fail("a row that is not current is selected")
