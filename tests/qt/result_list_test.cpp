@@ -7,12 +7,14 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
+#include <QDrag>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QTest>
 #include <QToolTip>
@@ -306,6 +308,33 @@ private slots:
         QTRY_VERIFY(list.ContextMenu() && list.ContextMenu()->isVisible());
         list.ContextMenu()->actions().first()->trigger();
         QCOMPARE(recorder_.urls, QList<QUrl>{QUrl::fromLocalFile(root + "/a\\b.txt")});
+    }
+
+    void dragOffersTheSelectedRowsAsFilesAndText() {
+        Program& p = *program_;
+        tree_->Files({"one.txt", "two.txt", "three.txt"});
+        for (const char* line : {"C:\\one.txt", "C:\\two.txt", "C:\\three.txt"}) p.AddLine(line);
+        QTRY_COMPARE(p.List()->RowCount(), std::int64_t(3));
+        ResultListWidget& list = *p.List();
+        Gesture(list, "click 1");
+        Gesture(list, "shift+click 2");
+
+        // A press on a selected row keeps the selection; moving on drags all of it.
+        const QPoint from = RowCentre(list, 1);
+        QTest::mousePress(list.viewport(), Qt::LeftButton, {}, from);
+        QCOMPARE(RangesText(list), QString("1-2"));
+        QMouseEvent move(QEvent::MouseMove, from + QPoint(0, 40), list.viewport()->mapToGlobal(from + QPoint(0, 40)),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(list.viewport(), &move);
+        // The offscreen platform ends a drag at once; the drag object stays until deleted later.
+        const QDrag* drag = list.findChild<QDrag*>();
+        QVERIFY(drag);
+        const QString root = QString::fromStdString(tree_->Root().string());
+        QCOMPARE(drag->mimeData()->text(), QString("C:\\two.txt\nC:\\three.txt"));
+        QCOMPARE(drag->mimeData()->urls(),
+                 (QList<QUrl>{QUrl::fromLocalFile(root + "/two.txt"), QUrl::fromLocalFile(root + "/three.txt")}));
+        QTest::mouseRelease(list.viewport(), Qt::LeftButton, {}, from + QPoint(0, 40));
+        QCOMPARE(RangesText(list), QString("1-2"));
     }
 
     void openStartsTheDefaultApplicationWithTheFile_data() {
