@@ -4,11 +4,26 @@
 # matches: Shift+Down selects two rows and Ctrl+C puts exactly those two paths on the clipboard
 # (with their file URLs); Enter opens the current row with the default application, a recording
 # handler registered for a test file type in a private XDG data folder; Shift+F10 opens the
-# context menu, and its Copy Linux Path copies the rows' Linux paths.
+# context menu, its Copy Linux Path copies the rows' Linux paths, and its Open Containing Folder
+# asks the desktop's file manager (a stand-in on a session bus of the test's own) to show the
+# current row.
 # Usage: results_actions_test.sh PATH_TO_HALVORY
 set -euo pipefail
 program=$1
-source "$(dirname "$0")/x_session.sh"
+here=$(dirname "$0")
+python=/usr/bin/python3
+if [ -z "${HALVORY_TEST_SESSION_BUS:-}" ]; then
+    if ! command -v dbus-run-session >/dev/null; then
+        echo "dbus is not installed (tools/install-deps installs it): skipped"; exit 77
+    fi
+    # A session bus of the test's own, ended with it.
+    unset DBUS_SESSION_BUS_ADDRESS
+    HALVORY_TEST_SESSION_BUS=1 exec dbus-run-session -- "$0" "$@" 2> >(grep -v '^dbus-daemon' >&2)
+fi
+source "$here/x_session.sh"
+if ! "$python" -c 'from gi.repository import Gio' 2>/dev/null; then
+    echo "python3-gi is not installed (tools/install-deps installs it): skipped"; exit 77
+fi
 for tool in xclip xdg-mime xdg-open update-mime-database mimetype; do
     if ! command -v "$tool" >/dev/null; then
         echo "$tool is not installed (tools/install-deps installs it): skipped"
@@ -56,6 +71,16 @@ fi
 # The shown path of a Linux path, and back (the fixture's names hold no backslash).
 shown() { local p=${1//\//\\}; echo "C:$p"; }
 native() { local p=${1#C:}; echo "${p//\\//}"; }
+
+# The desktop's file manager, as far as the program can tell.
+"$python" "$here/fake_file_manager.py" "$session_dir/shown" &
+session_pids+=($!)
+for i in $(seq 100); do
+    dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+        org.freedesktop.DBus.NameHasOwner string:org.freedesktop.FileManager1 2>/dev/null |
+        grep -q true && break
+    sleep 0.1
+done
 
 "$program" 2>"$session_dir/stderr" &
 pid=$!
@@ -137,5 +162,19 @@ if [ "$(clipboard)" != "$expected_native" ]; then
     echo "Copy Linux Path copied:"; clipboard; echo "expected:"; echo "$expected_native"; exit 1
 fi
 
+# Open Containing Folder (mnemonic F) has the file manager show the current row in its folder.
+xdotool key --clearmodifiers shift+F10
+sleep 0.5
+xdotool key --clearmodifiers f
+for i in $(seq 100); do
+    [ -s "$session_dir/shown" ] && break
+    sleep 0.1
+done
+expected_shown_item="ShowItems file://$(native "$current" | sed 's/ /%20/g')"
+if [ "$(cat "$session_dir/shown" 2>/dev/null)" != "$expected_shown_item" ]; then
+    echo "the file manager was asked:"; cat "$session_dir/shown" 2>/dev/null
+    echo "expected: $expected_shown_item"; exit 1
+fi
+
 close_and_expect_clean_exit "$window" "$pid"
-echo "two rows copied, '$opened' opened, Linux paths copied from the context menu"
+echo "two rows copied, '$opened' opened, Linux paths copied and the folder shown from the context menu"
