@@ -30,7 +30,8 @@ std::optional<std::string> ShownPath(const DriveTable& drives, std::string_view 
         }
     }
     if (!best) return std::nullopt;
-    std::string names(nativePath.substr(*best == "/" ? 1 : std::min(nativePath.size(), best->size() + 1)));
+    std::string names(
+        nativePath.substr(*best == "/" ? 1 : std::min(nativePath.size(), best->size() + 1)));
     SwapSeparators(names);
     return std::string{letter, ':', '\\'} + names;
 }

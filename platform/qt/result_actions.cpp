@@ -44,7 +44,8 @@ std::optional<std::string> ResultActions::TargetPath(std::string_view line) cons
     return nativePathOf_(results::OpenTarget(line));
 }
 
-std::unique_ptr<QMimeData> ResultActions::MimeData(const std::vector<std::string_view>& lines) const {
+std::unique_ptr<QMimeData> ResultActions::MimeData(
+    const std::vector<std::string_view>& lines) const {
     auto data = std::make_unique<QMimeData>();
     QString text;
     QByteArray uris;
@@ -121,9 +122,9 @@ void ResultActions::OpenContainingFolder(std::string_view line) const {
     }
     // The file manager's own call shows the entry selected; asked without waiting for it, so
     // that the window never hangs on a file manager that does not answer.
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
-        "org.freedesktop.FileManager1", "ShowItems");
+    QDBusMessage call = QDBusMessage::createMethodCall("org.freedesktop.FileManager1",
+                                                       "/org/freedesktop/FileManager1",
+                                                       "org.freedesktop.FileManager1", "ShowItems");
     call << QStringList{QString::fromLatin1(FileUrl(*target))} << QString();
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, kShowItemsTimeoutMs), owner_);
     const std::string shown(line);

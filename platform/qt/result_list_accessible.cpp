@@ -157,7 +157,9 @@ QList<int> ResultListAccessible::selectedRows() const {
     return rows;
 }
 
-bool ResultListAccessible::isRowSelected(int row) const { return List()->Selection().Contains(row); }
+bool ResultListAccessible::isRowSelected(int row) const {
+    return List()->Selection().Contains(row);
+}
 
 bool ResultListAccessible::selectRow(int row) {
     if (row < 0 || row >= List()->RowCount()) return false;

@@ -19,8 +19,8 @@
 #include <limits>
 
 #include "platform/qt/accessible_factory.h"
-#include "platform/qt/result_list_accessible.h"
 #include "platform/qt/result_actions.h"
+#include "platform/qt/result_list_accessible.h"
 #include "platform/results/line_store.h"
 
 namespace halvory::qt {
@@ -66,9 +66,9 @@ void ResultListWidget::ShowRows(std::int64_t rows) {
     UpdateScrollRange();
     if (QAccessible::isActive()) {
         // One event a hand-over, never one a row.
-        QAccessibleTableModelChangeEvent change(this, rows_ < before
-                                                          ? QAccessibleTableModelChangeEvent::ModelReset
-                                                          : QAccessibleTableModelChangeEvent::RowsInserted);
+        QAccessibleTableModelChangeEvent change(
+            this, rows_ < before ? QAccessibleTableModelChangeEvent::ModelReset
+                                 : QAccessibleTableModelChangeEvent::RowsInserted);
         if (rows_ > before) {
             change.setFirstRow(static_cast<int>(before));
             change.setLastRow(static_cast<int>(rows_ - 1));
@@ -100,8 +100,8 @@ int ResultListWidget::WholeVisibleRows() const {
 
 QRect ResultListWidget::RowRect(std::int64_t row) const {
     const std::int64_t y = (row - FirstVisibleRow()) * rowHeight_;
-    const auto clamped = static_cast<int>(
-        std::clamp<std::int64_t>(y, std::numeric_limits<int>::min() / 2, std::numeric_limits<int>::max() / 2));
+    const auto clamped = static_cast<int>(std::clamp<std::int64_t>(
+        y, std::numeric_limits<int>::min() / 2, std::numeric_limits<int>::max() / 2));
     return QRect(0, clamped, viewport()->width(), rowHeight_);
 }
 
@@ -457,7 +457,8 @@ void ResultListWidget::SelectRow(std::int64_t row, bool selected) {
 QAccessible::Id ResultListWidget::RowAccessibleId(std::int64_t row) {
     const auto found = rowAccessibles_.find(row);
     if (found != rowAccessibles_.end()) return found->second;
-    const QAccessible::Id id = QAccessible::registerAccessibleInterface(NewRowAccessible(this, row));
+    const QAccessible::Id id =
+        QAccessible::registerAccessibleInterface(NewRowAccessible(this, row));
     rowAccessibles_.emplace(row, id);
     return id;
 }

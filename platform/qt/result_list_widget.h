@@ -25,7 +25,6 @@
 
 #include "platform/qt/row_selection.h"
 
-
 namespace halvory::results {
 class LineStore;
 }

@@ -47,8 +47,9 @@ void RowSelection::Truncate(std::int64_t rows) {
 }
 
 bool RowSelection::Contains(std::int64_t row) const {
-    const auto at = std::upper_bound(ranges_.begin(), ranges_.end(), row,
-                                     [](std::int64_t r, const Range& range) { return r < range.end; });
+    const auto at =
+        std::upper_bound(ranges_.begin(), ranges_.end(), row,
+                         [](std::int64_t r, const Range& range) { return r < range.end; });
     return at != ranges_.end() && at->first <= row;
 }
 

@@ -1,5 +1,7 @@
 // Shown paths and Linux paths, both ways: fixed cases through a drive table, and every line a
 // real walk lists over a tree of awkward names, mapped to the file it names and back.
+#include "platform/posix/native_path.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -9,7 +11,6 @@
 #include <vector>
 
 #include "core/search_core.h"
-#include "platform/posix/native_path.h"
 #include "platform/posix/posix_file_search.h"
 #include "tests/support/fake_toolkit.h"
 #include "tests/support/temp_tree.h"
@@ -66,8 +67,8 @@ TEST(NativePath, WhatNamesNoDriveMapsToNothing) {
 TEST(NativePath, EveryLineTheWalkListsNamesItsFileAndMapsBack) {
     TempTree tree;
     const std::vector<std::string> names = {
-        "plain.txt", "with space", ".hidden.txt", "..dots", "back\\slash", "trailing\\",
-        "bad\xff\xfe", "caf\xc3\xa9", "-dash", "~tilde", "per%cent", "a\\b\\c",
+        "plain.txt",   "with space",  ".hidden.txt", "..dots", "back\\slash", "trailing\\",
+        "bad\xff\xfe", "caf\xc3\xa9", "-dash",       "~tilde", "per%cent",    "a\\b\\c",
     };
     for (const std::string& name : names) {
         tree.File(name);

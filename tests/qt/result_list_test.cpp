@@ -42,8 +42,10 @@ using qt::ResultListWidget;
 
 // The program as main() builds it, with drive C: on a temporary tree.
 struct Program {
-    explicit Program(const TempTree& tree) : drives(Drives(tree)), files(drives), form(files, toolkit) {
-        toolkit.SetNativePaths([this](std::string_view line) { return posix::NativePath(drives, line); });
+    explicit Program(const TempTree& tree)
+        : drives(Drives(tree)), files(drives), form(files, toolkit) {
+        toolkit.SetNativePaths(
+            [this](std::string_view line) { return posix::NativePath(drives, line); });
         toolkit.Show(form);
     }
     static posix::DriveTable Drives(const TempTree& tree) {
@@ -110,8 +112,8 @@ void Gesture(ResultListWidget& list, const QString& gesture) {
         return;
     }
     const std::map<QString, Qt::Key> named = {
-        {"down", Qt::Key_Down}, {"up", Qt::Key_Up},         {"pagedown", Qt::Key_PageDown},
-        {"home", Qt::Key_Home}, {"end", Qt::Key_End},       {"space", Qt::Key_Space},
+        {"down", Qt::Key_Down}, {"up", Qt::Key_Up},   {"pagedown", Qt::Key_PageDown},
+        {"home", Qt::Key_Home}, {"end", Qt::Key_End}, {"space", Qt::Key_Space},
         {"a", Qt::Key_A},
     };
     QTest::keyClick(list.window()->windowHandle(), named.at(action), mods);
@@ -173,8 +175,10 @@ private slots:
             << QStringList{"down", "shift+down", "shift+down"} << "0-2" << 2;
         QTest::newRow("shift+up back over the anchor")
             << QStringList{"click 5", "shift+down", "shift+up", "shift+up"} << "4-5" << 4;
-        QTest::newRow("shift+end to the last row") << QStringList{"click 2", "shift+end"} << "2-999" << 999;
-        QTest::newRow("shift+home to the first row") << QStringList{"click 4", "shift+home"} << "0-4" << 0;
+        QTest::newRow("shift+end to the last row")
+            << QStringList{"click 2", "shift+end"} << "2-999" << 999;
+        QTest::newRow("shift+home to the first row")
+            << QStringList{"click 4", "shift+home"} << "0-4" << 0;
         QTest::newRow("shift+page down") << QStringList{"click 0", "shift+pagedown"} << "0-9" << 9;
         QTest::newRow("a plain key ends the range")
             << QStringList{"click 2", "shift+down", "down"} << "4" << 4;
@@ -184,7 +188,8 @@ private slots:
             << QStringList{"click 2", "ctrl+down", "ctrl+down", "ctrl+space"} << "2,4" << 4;
         QTest::newRow("space selects the current row alone")
             << QStringList{"click 2", "shift+down", "ctrl+down", "space"} << "4" << 4;
-        QTest::newRow("ctrl+a selects every row") << QStringList{"click 2", "ctrl+a"} << "0-999" << 2;
+        QTest::newRow("ctrl+a selects every row")
+            << QStringList{"click 2", "ctrl+a"} << "0-999" << 2;
         QTest::newRow("a click in a selection selects that row")
             << QStringList{"ctrl+a", "click 7"} << "7" << 7;
         QTest::newRow("right-click outside the selection selects the row")
@@ -256,17 +261,19 @@ private slots:
         QTest::keyClick(p.Window()->windowHandle(), Qt::Key_C, Qt::ControlModifier);
         const QMimeData* data = QGuiApplication::clipboard()->mimeData();
         QVERIFY(data);
-        QCOMPARE(data->text(), QString("C:\\sub\\two words.txt\nC:\\back/slash.txt\nC:\\sub\\.\nC:\\bad") +
-                                   QChar(0xFFFD));
-        const QByteArray root = QUrl::toPercentEncoding(QString::fromStdString(tree_->Root().string()), "/");
-        QCOMPARE(data->data("text/uri-list"),
-                 "file://" + root + "/sub/two%20words.txt\r\n" +
-                 "file://" + root + "/back%5Cslash.txt\r\n" +
-                 "file://" + root + "/sub\r\n" +
-                 "file://" + root + "/bad%FF\r\n");
+        QCOMPARE(data->text(),
+                 QString("C:\\sub\\two words.txt\nC:\\back/slash.txt\nC:\\sub\\.\nC:\\bad") +
+                     QChar(0xFFFD));
+        const QByteArray root =
+            QUrl::toPercentEncoding(QString::fromStdString(tree_->Root().string()), "/");
+        QCOMPARE(data->data("text/uri-list"), "file://" + root + "/sub/two%20words.txt\r\n" +
+                                                  "file://" + root + "/back%5Cslash.txt\r\n" +
+                                                  "file://" + root + "/sub\r\n" + "file://" + root +
+                                                  "/bad%FF\r\n");
         const QList<QUrl> urls = data->urls();
         QCOMPARE(urls.size(), 4);
-        QCOMPARE(urls[1].toLocalFile(), QString::fromStdString(tree_->Root().string()) + "/back\\slash.txt");
+        QCOMPARE(urls[1].toLocalFile(),
+                 QString::fromStdString(tree_->Root().string()) + "/back\\slash.txt");
     }
 
     void contextMenuCommandsActOnTheRows() {
@@ -279,15 +286,17 @@ private slots:
 
         // The Menu key and Shift+F10 open it on the current row, with every command.
         Gesture(list, "down");
-        for (const auto& [key, mods] : {std::pair{Qt::Key_Menu, Qt::KeyboardModifiers()},
-                                        std::pair{Qt::Key_F10, Qt::KeyboardModifiers(Qt::ShiftModifier)}}) {
+        for (const auto& [key, mods] :
+             {std::pair{Qt::Key_Menu, Qt::KeyboardModifiers()},
+              std::pair{Qt::Key_F10, Qt::KeyboardModifiers(Qt::ShiftModifier)}}) {
             QTest::keyClick(p.Window()->windowHandle(), key, mods);
             QTRY_VERIFY(list.ContextMenu() && list.ContextMenu()->isVisible());
             QStringList texts;
             for (QAction* action : list.ContextMenu()->actions()) {
                 if (!action->isSeparator()) texts << action->text();
             }
-            QCOMPARE(texts, (QStringList{"&Open", "Open Containing &Folder", "&Copy", "Copy &Linux Path"}));
+            QCOMPARE(texts, (QStringList{"&Open", "Open Containing &Folder", "&Copy",
+                                         "Copy &Linux Path"}));
             QVERIFY(list.ContextMenu()->geometry().contains(
                 list.viewport()->mapToGlobal(list.RowRect(0).center())));
             list.ContextMenu()->close();
@@ -323,16 +332,17 @@ private slots:
         const QPoint from = RowCentre(list, 1);
         QTest::mousePress(list.viewport(), Qt::LeftButton, {}, from);
         QCOMPARE(RangesText(list), QString("1-2"));
-        QMouseEvent move(QEvent::MouseMove, from + QPoint(0, 40), list.viewport()->mapToGlobal(from + QPoint(0, 40)),
-                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, from + QPoint(0, 40),
+                         list.viewport()->mapToGlobal(from + QPoint(0, 40)), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(list.viewport(), &move);
         // The offscreen platform ends a drag at once; the drag object stays until deleted later.
         const QDrag* drag = list.findChild<QDrag*>();
         QVERIFY(drag);
         const QString root = QString::fromStdString(tree_->Root().string());
         QCOMPARE(drag->mimeData()->text(), QString("C:\\two.txt\nC:\\three.txt"));
-        QCOMPARE(drag->mimeData()->urls(),
-                 (QList<QUrl>{QUrl::fromLocalFile(root + "/two.txt"), QUrl::fromLocalFile(root + "/three.txt")}));
+        QCOMPARE(drag->mimeData()->urls(), (QList<QUrl>{QUrl::fromLocalFile(root + "/two.txt"),
+                                                        QUrl::fromLocalFile(root + "/three.txt")}));
         QTest::mouseRelease(list.viewport(), Qt::LeftButton, {}, from + QPoint(0, 40));
         QCOMPARE(RangesText(list), QString("1-2"));
     }
@@ -340,11 +350,16 @@ private slots:
     void openStartsTheDefaultApplicationWithTheFile_data() {
         QTest::addColumn<QString>("line");
         QTest::addColumn<QString>("opened");  // below the tree's root
-        QTest::newRow("file") << "C:\\sub\\two words.txt" << "/sub/two words.txt";
-        QTest::newRow("folder") << "C:\\sub" << "/sub";
-        QTest::newRow("the folder's own entry") << "C:\\sub\\." << "/sub";
-        QTest::newRow("the parent's entry") << "C:\\sub\\deeper\\.." << "/sub";
-        QTest::newRow("a name with a backslash") << "C:\\back/slash.txt" << "/back\\slash.txt";
+        QTest::newRow("file") << "C:\\sub\\two words.txt"
+                              << "/sub/two words.txt";
+        QTest::newRow("folder") << "C:\\sub"
+                                << "/sub";
+        QTest::newRow("the folder's own entry") << "C:\\sub\\."
+                                                << "/sub";
+        QTest::newRow("the parent's entry") << "C:\\sub\\deeper\\.."
+                                            << "/sub";
+        QTest::newRow("a name with a backslash") << "C:\\back/slash.txt"
+                                                 << "/back\\slash.txt";
     }
     void openStartsTheDefaultApplicationWithTheFile() {
         QFETCH(QString, line);
@@ -353,7 +368,8 @@ private slots:
         tree_->Files({"sub/two words.txt", "sub/deeper/x", "back\\slash.txt"});
         p.AddLine(line.toStdString());
         QTRY_COMPARE(p.List()->RowCount(), std::int64_t(1));
-        const QUrl expected = QUrl::fromLocalFile(QString::fromStdString(tree_->Root().string()) + opened);
+        const QUrl expected =
+            QUrl::fromLocalFile(QString::fromStdString(tree_->Root().string()) + opened);
 
         // Nothing is opened by selecting.
         Gesture(*p.List(), "down");
@@ -378,7 +394,8 @@ private slots:
                 p.List()->ContextMenu()->actions()[1]->trigger();
             }
             QMessageBox* box = nullptr;
-            QTRY_VERIFY((box = p.Window()->findChild<QMessageBox*>("ResultProblem")) && box->isVisible());
+            QTRY_VERIFY((box = p.Window()->findChild<QMessageBox*>("ResultProblem")) &&
+                        box->isVisible());
             QVERIFY2(box->text().contains("C:\\gone.txt"), qPrintable(box->text()));
             QVERIFY(recorder_.urls.isEmpty());
             box->close();
@@ -436,7 +453,8 @@ private slots:
         // A Find Files run, as the user starts it.
         WhenModal<qt::InputPrompt>([](qt::InputPrompt& prompt) {
             // The edit field is named by the prompt.
-            QAccessibleInterface* field = QAccessible::queryAccessibleInterface(prompt.AnswerField());
+            QAccessibleInterface* field =
+                QAccessible::queryAccessibleInterface(prompt.AnswerField());
             QCOMPARE(field->text(QAccessible::Name), prompt.Prompt()->text());
             QTest::keyClicks(prompt.AnswerField(), "*.txt");
             QTest::keyClick(prompt.AnswerField(), Qt::Key_Return);
