@@ -20,6 +20,8 @@ InputPrompt::InputPrompt(QWidget* parent, const QString& prompt, const QString& 
     prompt_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     prompt_->setMinimumWidth(prompt_->fontMetrics().averageCharWidth() * 45);
 
+    // Assistive technology names the edit field with the prompt.
+    prompt_->setBuddy(answer_);
     answer_->setText(defaultAnswer);
     answer_->selectAll();
 

@@ -6,7 +6,8 @@
 
 namespace halvory::qt {
 
-ListBox::ListBox(QWidget* parent) : widget_(new ResultListWidget(lines_, parent)) {
+ListBox::ListBox(QWidget* parent) : widget_(new ResultListWidget(lines_, actions_, parent)) {
+    actions_.SetOwner(widget_);
     handOverTimer_.setSingleShot(true);
     handOverTimer_.callOnTimeout([this] {
         if (redraw_) HandOver();

@@ -134,6 +134,11 @@ int QtToolkit::Run(FormEvents& form) {
 
 QMainWindow* QtToolkit::MainWindow() { return window_.get(); }
 
+void QtToolkit::SetNativePaths(
+    std::function<std::optional<std::string>(std::string_view line)> nativePathOf) {
+    list_->Actions().SetNativePaths(std::move(nativePathOf));
+}
+
 void QtToolkit::DoEvents() {
     // The walk pumps once a folder and once a match, up to a million times a second; asking
     // the window system each time (a poll) would cost more than the walk. Events wait at most
@@ -182,6 +187,8 @@ void QtToolkit::SetMenuEnabled(MenuCommand command, bool enabled) {
 }
 
 void QtToolkit::SetMousePointer(MousePointer pointer) {
+    // The hourglass is up for the length of a run: what the strip shows meanwhile is progress.
+    window_->Client()->Strip()->SetAnnouncing(pointer != MousePointer::Hourglass);
     if (pointer == MousePointer::Hourglass) {
         window_->setCursor(Qt::WaitCursor);
     } else {

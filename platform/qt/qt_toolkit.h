@@ -9,6 +9,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -40,6 +41,9 @@ public:
     // loaded (where a close from the window system can come).
     void SetBeforeLoadHook(std::function<void()> hook) { beforeLoad_ = std::move(hook); }
     QMainWindow* MainWindow();
+    // How the result list's commands find a result's file: without it they cannot open or
+    // locate results, and the list offers no Linux paths.
+    void SetNativePaths(std::function<std::optional<std::string>(std::string_view line)> nativePathOf);
     // Whether EndProgram has been called.
     bool Ended() const { return ended_; }
 

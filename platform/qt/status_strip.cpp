@@ -3,14 +3,18 @@
 #include <algorithm>
 #include <new>
 
+#include <QAccessible>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QString>
 
+#include "platform/qt/accessible_factory.h"
+
 namespace halvory::qt {
 
 StatusStrip::StatusStrip(QWidget* parent) : QWidget(parent) {
+    InstallAccessibleFactory();
     setObjectName("Picture1");
     FitToFont();
     setAutoFillBackground(true);
@@ -33,6 +37,19 @@ void StatusStrip::Print(std::string_view line) {
     }
     ++lineCount_;
     RepaintSoon();
+    if (announcing_ && QAccessible::isActive()) {
+        QAccessibleEvent changed(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&changed);
+    }
+}
+
+QString StatusStrip::Text() const {
+    QString text;
+    for (std::size_t i = 0; i < lineCount_; ++i) {
+        if (i > 0) text += u'\n';
+        text += QString::fromUtf8(lines_[i].data(), static_cast<qsizetype>(lines_[i].size()));
+    }
+    return text;
 }
 
 std::vector<std::string> StatusStrip::Lines() const {

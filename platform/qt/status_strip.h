@@ -4,6 +4,7 @@
 // the walk itself.
 #pragma once
 
+#include <QString>
 #include <QTimer>
 #include <QWidget>
 #include <chrono>
@@ -29,6 +30,11 @@ public:
     std::vector<std::string> Lines() const;
     // Line i as painted: elided in the middle where it is wider than the strip.
     QString ShownLine(std::size_t i) const;
+    // The lines as one text, for assistive technology.
+    QString Text() const;
+    // While a run is busy its lines are progress, read on request; once it is not, each line
+    // written (the run's summary) is announced to assistive technology.
+    void SetAnnouncing(bool announcing) { announcing_ = announcing; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -43,6 +49,7 @@ private:
     std::vector<std::string> lines_;
     std::size_t lineCount_ = 0;
     QTimer repaintTimer_;
+    bool announcing_ = true;
 };
 
 }  // namespace halvory::qt

@@ -28,8 +28,8 @@
 #include "platform/posix/posix_file_search.h"
 #include "platform/qt/input_prompt.h"
 #include "platform/qt/qt_toolkit.h"
-#include "platform/qt/line_store.h"
 #include "platform/qt/message_box.h"
+#include "platform/results/line_store.h"
 #include "platform/qt/list_box.h"
 #include "platform/qt/result_list_widget.h"
 #include "platform/qt/status_strip.h"
@@ -41,7 +41,7 @@ namespace halvory::testing {
 namespace {
 
 using qt::InputPrompt;
-using qt::LineStore;
+using results::LineStore;
 using qt::ResultListWidget;
 using qt::StatusStrip;
 
