@@ -286,6 +286,9 @@ int Win32Toolkit::Run(FormEvents& form) {
     MSG message;
     while (!ended_ && GetMessageA(&message, nullptr, 0, 0) > 0) Dispatch(&message);
     if (main_ != 0) DestroyWindow(Hwnd(main_));
+    // The loop may end on ended_ with the end's WM_QUIT still queued: a later modal loop (the
+    // failure's message box) would take it as its own.
+    PeekMessageA(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
     return failure_ ? ReportFailure(failure_) : 0;
 }
 
