@@ -472,6 +472,36 @@ TEST_F(Win32WindowOnTree, TheWindowClassCarriesTheProgramIconAtBothSizes) {
     EXPECT_EQ(sizeOf(small).height, GetSystemMetrics(SM_CYSMICON));
 }
 
+// With a message font taller than the strip's 17 pixels, the strip takes the font's line, and
+// the list ends where it begins. The font is set for this process's session only, and put back.
+TEST_F(Win32WindowOnTree, TheStripHoldsALineOfALargeFont) {
+    NONCLIENTMETRICSA saved{};
+    saved.cbSize = sizeof saved;
+    ASSERT_TRUE(SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof saved, &saved, 0));
+    NONCLIENTMETRICSA large = saved;
+    large.lfMessageFont.lfHeight = -30;
+    ASSERT_TRUE(SystemParametersInfoA(SPI_SETNONCLIENTMETRICS, sizeof large, &large, 0));
+
+    const HFONT font = CreateFontIndirectA(&large.lfMessageFont);
+    const HDC screen = GetDC(nullptr);
+    const HGDIOBJ old = SelectObject(screen, font);
+    TEXTMETRICA metrics{};
+    GetTextMetricsA(screen, &metrics);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    SelectObject(screen, old);
+    ReleaseDC(nullptr, screen);
+    DeleteObject(font);
+
+    form_.afterLoad = [&] { Later([&] {
+        ExpectLaidOut("with a large font");
+        Close();
+    }); };
+    EXPECT_EQ(RunWindow(form_), 0);
+    SystemParametersInfoA(SPI_SETNONCLIENTMETRICS, sizeof saved, &saved, 0);
+    EXPECT_GT(metrics.tmHeight, MulDiv(17, dpi, 96));
+    EXPECT_EQ(toolkit_.StripPixelHeight(), metrics.tmHeight);
+}
+
 // A close that arrives before the form is loaded, or while it loads, ends the program with exit
 // code 0 at once, and no handler runs after the one that closed it.
 TEST_F(Win32WindowOnTree, ACloseBeforeOrDuringTheLoadEndsTheProgram) {
