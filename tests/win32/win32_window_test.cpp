@@ -472,6 +472,39 @@ TEST_F(Win32WindowOnTree, TheWindowClassCarriesTheProgramIconAtBothSizes) {
     EXPECT_EQ(sizeOf(small).height, GetSystemMetrics(SM_CYSMICON));
 }
 
+// F10 then the arrow keys move through the menu bar, the command reached highlighted.
+TEST_F(Win32WindowOnTree, TheMenuBarHighlightsTheCommandReachedWithTheKeyboard) {
+    static std::vector<std::vector<bool>> highlighted;
+    static HWND main = nullptr;
+    highlighted.clear();
+    // Inside the menu's own loop, read the highlight, then press the next key.
+    static const auto look = [](::UINT_PTR timer, WPARAM nextKey) {
+        KillTimer(nullptr, timer);
+        const HMENU menu = GetMenu(main);
+        highlighted.push_back({(GetMenuState(menu, 0, MF_BYPOSITION) & MF_HILITE) != 0,
+                               (GetMenuState(menu, 1, MF_BYPOSITION) & MF_HILITE) != 0});
+        PostMessageA(main, WM_KEYDOWN, nextKey, 1);
+    };
+    form_.afterLoad = [&] { Later([&] {
+        main = Main();
+        SetForegroundWindow(main);
+        SetTimer(nullptr, 0, 50, [](HWND, ::UINT, UINT_PTR timer, ::DWORD) {
+            look(timer, VK_RIGHT);
+            SetTimer(nullptr, 0, 50, [](HWND, ::UINT, UINT_PTR timer, ::DWORD) {
+                look(timer, VK_ESCAPE);
+                SetTimer(nullptr, 0, 50, [](HWND, ::UINT, UINT_PTR timer, ::DWORD) {
+                    KillTimer(nullptr, timer);
+                    PostMessageA(main, WM_CLOSE, 0, 0);
+                });
+            });
+        });
+        PostMessageA(main, WM_SYSKEYDOWN, VK_F10, 1);
+        PostMessageA(main, WM_SYSKEYUP, VK_F10, 0xC0000001);
+    }); };
+    EXPECT_EQ(RunWindow(form_), 0);
+    EXPECT_EQ(highlighted, (std::vector<std::vector<bool>>{{true, false}, {false, true}}));
+}
+
 // With a message font taller than the strip's 17 pixels, the strip takes the font's line, and
 // the list ends where it begins. The font is set for this process's session only, and put back.
 TEST_F(Win32WindowOnTree, TheStripHoldsALineOfALargeFont) {
