@@ -207,7 +207,10 @@ protected:
                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
 
+    // An answer that closes the main window instead, while the prompt is up.
+    static constexpr char kCloseWindow[] = "<close the window>";
     std::vector<std::string> answers;  // for the prompts, in order
+    bool closeAtBox = false;           // close the main window while a message box is up
     std::vector<std::string> prompts;  // the titles of the prompts seen
     std::vector<SeenBox> boxes;
 
@@ -233,6 +236,10 @@ private:
             if (!answers.empty()) {
                 answer = answers.front();
                 answers.erase(answers.begin());
+            }
+            if (answer == kCloseWindow) {
+                PostMessageA(Main(), WM_CLOSE, 0, 0);
+                return;
             }
             SetDlgItemTextA(dialog, 101, answer.c_str());
             PostMessageA(dialog, WM_COMMAND, answer.empty() ? IDCANCEL : IDOK, 0);
@@ -266,7 +273,8 @@ private:
             }
         }
         boxes.push_back(seen);
-        PostMessageA(box_, WM_COMMAND, IDOK, 0);
+        PostMessageA(closeAtBox ? Main() : box_, closeAtBox ? WM_CLOSE : WM_COMMAND,
+                     closeAtBox ? 0 : IDOK, 0);
         box_ = nullptr;
     }
 
@@ -573,6 +581,29 @@ TEST_F(Win32WindowOnTree, ACloseBeforeOrDuringTheLoadEndsTheProgram) {
             EXPECT_EQ(form.resizes, 0);
         }
         EXPECT_FALSE(shown);
+        EXPECT_EQ(ThreadWindow("HalvoryForm1"), nullptr);
+    }
+}
+
+// A close while a prompt or a message box is up ends the program too, at once, with exit
+// code 0, and nothing of the command runs afterwards.
+TEST_F(Win32WindowOnTree, ACloseWhileAPromptOrABoxIsUpEndsTheProgram) {
+    for (const bool atBox : {false, true}) {
+        SCOPED_TRACE(atBox ? "at the report" : "at the prompt");
+        win32::Win32Toolkit toolkit;
+        Form1 form1(files_, toolkit);
+        ScriptedForm form(form1);
+        bool commandReturned = false;
+        answers = {atBox ? "C:\\" : kCloseWindow};
+        closeAtBox = atBox;
+        boxes.clear();
+        form.afterLoad = [&] { Later([&] { Post(kFolderInfoPosition); }); };
+        form.afterFolderInfo = [&] { commandReturned = true; };
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(toolkit.Run(form), 0);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+        EXPECT_TRUE(commandReturned);
+        EXPECT_EQ(boxes.size(), atBox ? 1u : 0u);
         EXPECT_EQ(ThreadWindow("HalvoryForm1"), nullptr);
     }
 }
