@@ -53,8 +53,8 @@ int TitleWidth(HWND box, const std::wstring& title) {
 // A button the box shows (its template may hold hidden ones).
 bool IsButton(HWND window) {
     wchar_t className[16];
-    return (GetWindowLongW(window, GWL_STYLE) & WS_VISIBLE) != 0 && GetClassNameW(window, className, 16) &&
-           lstrcmpiW(className, L"Button") == 0;
+    return (GetWindowLongW(window, GWL_STYLE) & WS_VISIBLE) != 0 &&
+           GetClassNameW(window, className, 16) && lstrcmpiW(className, L"Button") == 0;
 }
 
 // Widens the box to its title's width, about its centre, within the work area, and centres its
@@ -95,23 +95,34 @@ void FitTitle(HWND box, const std::wstring& title) {
 }
 
 constexpr UINT kFitTitle = WM_APP + 1;
+// The box's own procedure, kept on the box while ours stands in for it.
+constexpr wchar_t kBoxProcedure[] = L"HalvoryMessageBoxProcedure";
 
-// The box's own procedure, followed until the box has been shown: only then is its layout
+// The box's title, as the box shows it.
+std::wstring TitleOf(HWND box) {
+    std::wstring title(static_cast<size_t>(GetWindowTextLengthW(box)) + 1, L'\0');
+    title.resize(static_cast<size_t>(GetWindowTextW(box, title.data(), int(title.size()))));
+    return title;
+}
+
+// Stands in for the box's own procedure until the box has been shown: only then is its layout
 // done (its button may take the focus, and so activate the box, half-way through it), and
 // only a visible window is resized at once under every window manager.
 LRESULT CALLBACK UntilShown(HWND box, UINT message, WPARAM wParam, LPARAM lParam) {
-    OpenBox* open = openBox;
-    if (open == nullptr || open->box != box) return DefWindowProcW(box, message, wParam, lParam);
-    const WNDPROC boxProcedure = open->boxProcedure;
+    const auto boxProcedure = reinterpret_cast<WNDPROC>(GetPropW(box, kBoxProcedure));
+    if (boxProcedure == nullptr) return DefWindowProcW(box, message, wParam, lParam);
     if (message == WM_SHOWWINDOW && wParam) PostMessageW(box, kFitTitle, 0, 0);
-    if (message == kFitTitle) {
+    if (message == kFitTitle || message == WM_NCDESTROY) {
         SetWindowLongPtrW(box, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(boxProcedure));
-        try {
-            FitTitle(box, open->title);
-        } catch (...) {
-            // The box keeps its own width.
+        RemovePropW(box, kBoxProcedure);
+        if (message == kFitTitle) {
+            try {
+                FitTitle(box, TitleOf(box));
+            } catch (...) {
+                // The box keeps its own width.
+            }
+            return 0;
         }
-        return 0;
     }
     return CallWindowProcW(boxProcedure, box, message, wParam, lParam);
 }
@@ -151,9 +162,9 @@ LRESULT CALLBACK OnActivation(int code, WPARAM wParam, LPARAM lParam) {
                 } catch (...) {
                     // The box keeps its own width.
                 }
-            } else {
-                open->boxProcedure = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
-                    window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(UntilShown)));
+            } else if (const LONG_PTR own = GetWindowLongPtrW(window, GWLP_WNDPROC);
+                       SetPropW(window, kBoxProcedure, reinterpret_cast<HANDLE>(own))) {
+                SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(UntilShown));
             }
         }
     }
