@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <exception>
 #include <vector>
 
 namespace halvory::win32 {
@@ -62,6 +63,9 @@ private:
 struct Exchange {
     std::string_view prompt, title, defaultAnswer;
     std::string answer;
+    // What the dialog procedure could not do; raised again once the dialog has closed, as no
+    // exception may cross user32's frames around the procedure.
+    std::exception_ptr failure;
 };
 
 std::string Terminated(std::string_view text) { return std::string(text); }
@@ -74,7 +78,7 @@ std::string UpToNul(std::string text) {
     return text;
 }
 
-INT_PTR CALLBACK InputDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+INT_PTR HandleDialogMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_INITDIALOG: {
             auto* exchange = reinterpret_cast<Exchange*>(lParam);
@@ -108,6 +112,18 @@ INT_PTR CALLBACK InputDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARA
     }
 }
 
+INT_PTR CALLBACK InputDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    try {
+        return HandleDialogMessage(dialog, message, wParam, lParam);
+    } catch (...) {
+        auto* exchange = reinterpret_cast<Exchange*>(
+            message == WM_INITDIALOG ? lParam : GetWindowLongPtrA(dialog, DWLP_USER));
+        if (exchange != nullptr) exchange->failure = std::current_exception();
+        EndDialog(dialog, IDCANCEL);
+        return TRUE;
+    }
+}
+
 }  // namespace
 
 std::string RunInputDialog(std::intptr_t owner, std::string_view prompt, std::string_view title,
@@ -122,11 +138,12 @@ std::string RunInputDialog(std::intptr_t owner, std::string_view prompt, std::st
     dialog.Item(kButtonClass, IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, 209, 7, 50, 14, L"OK");
     dialog.Item(kButtonClass, IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, 209, 25, 50, 14, L"Cancel");
 
-    Exchange exchange{prompt, title, defaultAnswer, {}};
+    Exchange exchange{prompt, title, defaultAnswer, {}, {}};
     const INT_PTR result =
         DialogBoxIndirectParamA(GetModuleHandleA(nullptr), dialog.Get(),
                                 reinterpret_cast<HWND>(owner), InputDialogProc,
                                 reinterpret_cast<LPARAM>(&exchange));
+    if (exchange.failure) std::rethrow_exception(exchange.failure);
     return result == IDOK ? exchange.answer : std::string();
 }
 

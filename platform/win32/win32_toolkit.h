@@ -20,7 +20,8 @@ public:
     Win32Toolkit& operator=(const Win32Toolkit&) = delete;
 
     // Creates the window, loads the form into it, shows it and handles its events until it is
-    // closed. Gives the program's exit code.
+    // closed. Gives the program's exit code: 0 once the window is closed, at any moment; 1
+    // when a handler failed with an exception, after a message box that says so.
     int Run(FormEvents& form);
 
     void DoEvents() override;
@@ -55,7 +56,8 @@ private:
 
     void CreateWindows();
     // Runs one handler of the form, unless the program has ended. No exception leaves it: the
-    // window procedure that calls it is a frame of user32's.
+    // window procedure that calls it is a frame of user32's. A failure ends the program, and
+    // Run reports it once the window is gone.
     template <typename Handler>
     void CallForm(Handler handler);
     // Shows the form every key-down meant for its window or one of its controls, then lets
