@@ -1,5 +1,6 @@
 #include "platform/posix/posix_file_search.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace halvory::posix {
@@ -24,24 +25,71 @@ DWORD PosixFileSearch::GetLogicalDrives() {
     return drives_.Mask();
 }
 
-std::shared_ptr<const FolderListing> PosixFileSearch::Listing(const ResolvedSearch& where,
+std::shared_ptr<const FolderListing> PosixFileSearch::Listing(std::string_view fileName,
+                                                              const ResolvedSearch& where,
                                                               DWORD& error) {
-    // The folder's own times show a change of its entries or of its name since the read; a
-    // search right after another of the same folder needs no second lookup of its path.
-    if (recent_ && recentFolder_ == where.folder && recent_->Unchanged(recentDescriptor_)) {
-        return recent_;
+    const char drive = fileName[0];
+    const std::string& root = *drives_.Root(drive);
+    const std::string_view prefix = fileName.substr(0, fileName.rfind('\\') + 1);
+    const WalkChain::Place place = walk_.Locate(prefix);
+
+    FolderOpener::Opened opened;
+    std::string physical;
+    bool atDriveRoot = where.atDriveRoot;
+    switch (place.step) {
+        case WalkChain::Step::Same:
+            if (place.level->reads.back()->Fresh()) return place.level->reads.back();
+            opened = opener_.OpenWalked(drive, root, place.level->physical);
+            atDriveRoot = place.level->atDriveRoot;
+            break;
+        case WalkChain::Step::Subfolder: {
+            const std::string& parent = place.level->physical;
+            physical.reserve(parent.size() + 1 + place.name.size());
+            physical.assign(parent);
+            if (!physical.empty()) physical += '/';
+            const size_t nameStart = physical.size();
+            physical.append(place.name);
+            // Back to the POSIX spelling: "/" in a name stands for "\".
+            for (size_t i = nameStart; i < physical.size(); ++i) {
+                if (physical[i] == '/') physical[i] = '\\';
+            }
+            opened = opener_.OpenWalked(drive, root, physical);
+            atDriveRoot = false;
+            break;
+        }
+        case WalkChain::Step::Typed: {
+            std::string_view logical(where.folder);
+            logical.remove_prefix(std::min(root.size(), logical.size()));
+            while (!logical.empty() && logical.front() == '/') logical.remove_prefix(1);
+            opened = opener_.OpenTyped(drive, root, std::string(logical));
+            physical = std::move(opened.physical);
+            break;
+        }
     }
-    ReadResult read = ReadFolder(where.folder, where.atDriveRoot, opener_);
+    if (opened.folder.get() < 0) {
+        error = ErrorFromErrno(opened.error);
+        return nullptr;
+    }
+    ReadResult read =
+        ReadFolder(std::move(opened.folder), opened.device, atDriveRoot, opener_.Kinds());
     error = read.error;
-    if (read.listing && read.listing->reusable) {
-        recent_ = read.listing;
-        recentFolder_ = where.folder;
-        recentDescriptor_ = std::move(read.folder);
+    if (!read.listing) return nullptr;
+    if (place.step == WalkChain::Step::Same) {
+        walk_.Reread(*place.level, read.listing);
     } else {
-        recent_.reset();
-        recentDescriptor_ = FileDescriptor();
+        walk_.Enter(prefix, std::move(physical), atDriveRoot, read.listing);
     }
     return std::move(read.listing);
+}
+
+std::shared_ptr<const NamePattern> PosixFileSearch::Compiled(const std::string& pattern) {
+    for (CompiledPattern& known : compiled_) {
+        if (known.pattern && known.text == pattern) return known.pattern;
+    }
+    // The slot not used last gives way.
+    std::swap(compiled_[0], compiled_[1]);
+    compiled_[0] = {pattern, std::make_shared<const NamePattern>(pattern)};
+    return compiled_[0].pattern;
 }
 
 SearchHandle PosixFileSearch::FindFirstFileA(const char* fileName, WIN32_FIND_DATA* findData) {
@@ -55,7 +103,7 @@ SearchHandle PosixFileSearch::FindFirstFileA(const char* fileName, WIN32_FIND_DA
         lastError_ = error;
         return INVALID_HANDLE_VALUE;
     }
-    std::shared_ptr<const FolderListing> listing = Listing(*where, error);
+    std::shared_ptr<const FolderListing> listing = Listing(fileName, *where, error);
     if (!listing) {
         lastError_ = error;
         return INVALID_HANDLE_VALUE;
@@ -71,7 +119,7 @@ SearchHandle PosixFileSearch::FindFirstFileA(const char* fileName, WIN32_FIND_DA
     }
     Search& search = searchSlots_[slot];
     search.listing = std::move(listing);
-    search.pattern.emplace(where->pattern);
+    search.pattern = Compiled(where->pattern);
     search.next = 0;
     search.open = true;
     // 31 bits, so that a handle is never negative.

@@ -33,8 +33,10 @@ protected:
         drives_.Assign('C', tree_.Root().string());
         files_ = std::make_unique<PosixFileSearch>(drives_);
     }
-    // Lets the folder's times fall far enough behind the clock that its entries may be reused.
-    static void LetTimesSettle() { std::this_thread::sleep_for(std::chrono::milliseconds(150)); }
+    // Lets a read grow too old to answer the next search of its folder, which then reads the
+    // folder again (a read is reused only within the few milliseconds in which the walker's
+    // search of a folder is followed by the lister's).
+    static void LetTheReadAge() { std::this_thread::sleep_for(std::chrono::milliseconds(30)); }
 
     TempTree tree_;
     DriveTable drives_;
@@ -209,12 +211,12 @@ TEST_F(PosixSearch, LongestNamesArriveWhole) {
     EXPECT_EQ(SearchAll(*files_, "C:\\A\\n*").names, std::vector<std::string>{longName});
 }
 
-// A folder read for one search and searched again right after: the second search must see the
-// folder as it is then, whether its entries were reused or read again.
+// A folder read for one search and searched again once that read is no longer fresh: the
+// second search must see the folder as it is then.
 TEST_F(PosixSearch, SecondSearchSeesAFolderChangedSinceTheFirst) {
     tree_.Files({"A/old.txt", "A/gone.txt"});
-    LetTimesSettle();
     SearchAll(*files_, "C:\\A\\*.*");
+    LetTheReadAge();
     tree_.File("A/new.txt");
     fs::remove(tree_.Root() / "A/gone.txt");
     std::vector<std::string> names = SearchAll(*files_, "C:\\A\\*.txt").names;
@@ -222,12 +224,13 @@ TEST_F(PosixSearch, SecondSearchSeesAFolderChangedSinceTheFirst) {
     EXPECT_EQ(names, (std::vector<std::string>{"new.txt", "old.txt"}));
 }
 
-// Changed just before the walk's read and again right after it, within one tick of the clock
-// file times come from: the second change may leave the times as the first set them.
+// Changed just before the walk's read and again right after it: once the read has aged, the
+// second change is seen, whatever the folder's times say.
 TEST_F(PosixSearch, SecondSearchSeesAChangeRightAfterAChangeBeforeTheFirst) {
     tree_.File("A/first.txt");
     SearchAll(*files_, "C:\\A\\*.*");
     tree_.File("A/second.txt");
+    LetTheReadAge();
     std::vector<std::string> names = SearchAll(*files_, "C:\\A\\*.txt").names;
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"first.txt", "second.txt"}));
@@ -235,8 +238,8 @@ TEST_F(PosixSearch, SecondSearchSeesAChangeRightAfterAChangeBeforeTheFirst) {
 
 TEST_F(PosixSearch, SecondSearchSeesAFolderReplacedSinceTheFirst) {
     tree_.File("A/before.txt");
-    LetTimesSettle();
     SearchAll(*files_, "C:\\A\\*.*");
+    LetTheReadAge();
     fs::rename(tree_.Root() / "A", tree_.Root() / "old-A");
     tree_.File("A/after.txt");
     EXPECT_EQ(SearchAll(*files_, "C:\\A\\*.txt").names, std::vector<std::string>{"after.txt"});
@@ -244,15 +247,14 @@ TEST_F(PosixSearch, SecondSearchSeesAFolderReplacedSinceTheFirst) {
 
 TEST_F(PosixSearch, SecondSearchOfAFolderRemovedSinceTheFirstFails) {
     tree_.File("A/only.txt");
-    LetTimesSettle();
     EXPECT_TRUE(SearchAll(*files_, "C:\\A\\*.*").opened);
+    LetTheReadAge();
     fs::remove_all(tree_.Root() / "A");
     EXPECT_EQ(SearchAll(*files_, "C:\\A\\*.txt").openError, ERROR_PATH_NOT_FOUND);
 }
 
 TEST_F(PosixSearch, PatternSearchWithoutAWalkOfTheFolderFirst) {
     tree_.Files({"A/a.txt", "B/b.txt"});
-    LetTimesSettle();
     SearchAll(*files_, "C:\\A\\*.*");
     EXPECT_EQ(SearchAll(*files_, "C:\\B\\*.txt").names, std::vector<std::string>{"b.txt"});
     EXPECT_EQ(SearchAll(*files_, "C:\\A\\*.txt").names, std::vector<std::string>{"a.txt"});
@@ -260,7 +262,6 @@ TEST_F(PosixSearch, PatternSearchWithoutAWalkOfTheFolderFirst) {
 
 TEST_F(PosixSearch, InterleavedSearchesKeepTheirOwnEntries) {
     tree_.Files({"A/a1.txt", "A/a2.txt", "B/b1.txt", "B/b2.txt"});
-    LetTimesSettle();
     WIN32_FIND_DATA entry{};
     std::vector<std::string> fromA, fromB;
     const SearchHandle a = files_->FindFirstFileA("C:\\A\\*.txt", &entry);
