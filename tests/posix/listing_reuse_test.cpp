@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -194,6 +195,27 @@ struct MatchCase {
     const char* name;
     bool matches;
 };
+
+// Printed by value, bytes outside printable ASCII as \xNN, so that a case reads the same in
+// every run (and in the test's name that ctest shows).
+void PrintTo(const MatchCase& row, std::ostream* out) {
+    auto quoted = [out](const char* text) {
+        *out << '"';
+        for (const unsigned char* c = reinterpret_cast<const unsigned char*>(text); *c; ++c) {
+            if (*c >= 0x20 && *c < 0x7F && *c != '\\' && *c != '"') {
+                *out << *c;
+            } else {
+                static const char kHex[] = "0123456789ABCDEF";
+                *out << "\\x" << kHex[*c >> 4] << kHex[*c & 15];
+            }
+        }
+        *out << '"';
+    };
+    quoted(row.pattern);
+    *out << " on ";
+    quoted(row.name);
+    *out << (row.matches ? " matches" : " does not match");
+}
 
 class TailAndAscii : public ::testing::TestWithParam<MatchCase> {};
 

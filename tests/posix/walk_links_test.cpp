@@ -126,21 +126,26 @@ TEST_F(SwappedForLinks, NoRunFindsAnythingFromOutsideTheDrive) {
 
     std::atomic<bool> stop{false};
     std::atomic<long> swaps{0};
-    std::thread mutator([&] { Mutate(stop, swaps); });
     int runsThatMissedSome = 0;
-    for (int run = 0; run < 40; ++run) {
-        window.FindFiles("*");
-        for (const std::string& line : window.toolkit_.listLines) {
-            ASSERT_EQ(line.find("outside-only"), std::string::npos) << "run " << run << ": " << line;
+    {
+        std::jthread mutator([&] { Mutate(stop, swaps); });
+        struct StopAtEnd {
+            std::atomic<bool>& stop;
+            ~StopAtEnd() { stop = true; }
+        } stopAtEnd{stop};
+        for (int run = 0; run < 40; ++run) {
+            window.FindFiles("*");
+            for (const std::string& line : window.toolkit_.listLines) {
+                ASSERT_EQ(line.find("outside-only"), std::string::npos)
+                    << "run " << run << ": " << line;
+            }
+            window.FolderInfo("C:\\");
+            const SearchState& state = window.form_.State();
+            EXPECT_LE(state.FolderCount, kFolders) << "run " << run;
+            EXPECT_LE(state.FileCount, kFiles) << "run " << run;
+            runsThatMissedSome += state.FileCount < kFiles;
         }
-        window.FolderInfo("C:\\");
-        const SearchState& state = window.form_.State();
-        EXPECT_LE(state.FolderCount, kFolders) << "run " << run;
-        EXPECT_LE(state.FileCount, kFiles) << "run " << run;
-        runsThatMissedSome += state.FileCount < kFiles;
     }
-    stop = true;
-    mutator.join();
     std::printf("%ld swaps; %d of 40 Folder Info runs met a swapped folder\n", swaps.load(),
                 runsThatMissedSome);
 
