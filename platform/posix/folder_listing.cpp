@@ -23,7 +23,8 @@ constexpr long long kFreshNs = 5'000'000;
 
 long long MonotonicNow() {
     timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
+    // The coarse clock costs no more than a memory read; its tick is a few milliseconds at most.
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
     return static_cast<long long>(now.tv_sec) * 1'000'000'000LL + now.tv_nsec;
 }
 

@@ -75,6 +75,11 @@ int FolderOpener::OpenBeneath(int dir, const std::string& relative, int flags, b
         const int fd = OpenAt2(dir, relative.c_str(), flags, resolve);
         if (fd >= 0 || errno != ENOSYS) return fd;
         openat2Missing_ = true;
+        // Opened one name at a time, nothing would prove that no mount point was crossed.
+        if (sameMount) {
+            errno = EXDEV;
+            return -1;
+        }
     }
     // In hops shorter than PATH_MAX, or without openat2 one name at a time refusing links.
     const size_t hopLimit = openat2Missing_ ? 0 : PATH_MAX - 1;
@@ -175,10 +180,83 @@ FolderOpener::Opened FolderOpener::OpenTyped(char drive, const std::string& root
         }
         openat2Missing_ = true;
     }
-    // Without openat2 a typed path is taken only as far as it holds no link.
-    Opened opened = OpenWalked(drive, rootPath, logical);
-    if (opened.folder.get() >= 0) opened.physical = logical;
-    return opened;
+    return OpenTypedByName(*root, logical);
+}
+
+std::string FolderOpener::Join(const std::vector<std::string>& names) {
+    std::string path;
+    for (const std::string& name : names) {
+        if (!path.empty()) path += '/';
+        path += name;
+    }
+    return path;
+}
+
+FolderOpener::Opened FolderOpener::OpenTypedByName(DriveRoot& root, const std::string& logical) {
+    // The names still to take, the next one last, and those taken, which hold no link.
+    std::vector<std::string> pending, taken;
+    auto push = [&pending](std::string_view path) {
+        std::vector<std::string> names;
+        for (size_t start = 0; start <= path.size();) {
+            size_t end = path.find('/', start);
+            if (end == std::string_view::npos) end = path.size();
+            names.emplace_back(path.substr(start, end - start));
+            start = end + 1;
+        }
+        pending.insert(pending.end(), names.rbegin(), names.rend());
+    };
+    push(logical);
+    const int rootFd = root.folder.get();
+    FileDescriptor current(openat(rootFd, ".", kHopFlags));
+    int links = 0;
+    while (current.get() >= 0 && !pending.empty()) {
+        const std::string name = std::move(pending.back());
+        pending.pop_back();
+        if (name.empty() || name == ".") continue;
+        if (name == "..") {
+            if (!taken.empty()) taken.pop_back();
+            current = FileDescriptor(taken.empty() ? openat(rootFd, ".", kHopFlags)
+                                                   : OpenBeneath(rootFd, Join(taken), kHopFlags, false));
+            continue;
+        }
+        struct stat info {};
+        if (fstatat(current.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+            return {{}, 0, errno, {}};
+        }
+        if (S_ISLNK(info.st_mode)) {
+            // A link of a pseudo file system may be a magic one: what it leads to is refused
+            // as the pseudo file system itself is.
+            struct stat here {};
+            if (fstat(current.get(), &here) != 0) return {{}, 0, errno, {}};
+            if (kinds_.Of(here.st_dev, current.get()).pseudo) return {{}, 0, EACCES, {}};
+            if (++links > 40) return {{}, 0, ELOOP, {}};
+            std::string target(PATH_MAX, '\0');
+            const ssize_t size = readlinkat(current.get(), name.c_str(), target.data(), target.size());
+            if (size <= 0 || static_cast<size_t>(size) >= target.size()) {
+                return {{}, 0, size < 0 ? errno : ENAMETOOLONG, {}};
+            }
+            target.resize(static_cast<size_t>(size));
+            // An absolute link's target is taken from the drive's root.
+            if (target[0] == '/') {
+                taken.clear();
+                current = FileDescriptor(openat(rootFd, ".", kHopFlags));
+            }
+            push(target);
+            continue;
+        }
+        if (!S_ISDIR(info.st_mode)) return {{}, 0, ENOTDIR, {}};
+        current = FileDescriptor(openat(current.get(), name.c_str(), kHopFlags | O_NOFOLLOW));
+        taken.push_back(name);
+    }
+    if (current.get() < 0) return {{}, 0, errno, {}};
+    std::string physical = Join(taken);
+    FileDescriptor folder(physical.empty() ? openat(rootFd, ".", kFolderFlags)
+                                           : OpenBeneath(rootFd, physical, kFolderFlags, false));
+    struct stat info {};
+    if (folder.get() < 0 || fstat(folder.get(), &info) != 0) return {{}, 0, errno, {}};
+    // Changed while it was being taken apart: as if it had vanished.
+    if (!SameFile(current.get(), info)) return {{}, 0, ENOENT, {}};
+    return {std::move(folder), info.st_dev, 0, std::move(physical)};
 }
 
 }  // namespace halvory::posix

@@ -14,6 +14,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "platform/posix/file_descriptor.h"
 #include "platform/posix/file_system_kinds.h"
@@ -53,6 +54,10 @@ private:
     // Beneath dir, no link followed; with sameMount also no mount point crossed.
     int OpenBeneath(int dir, const std::string& relative, int flags, bool sameMount);
     Opened OpenRoot(DriveRoot& root);
+    // A typed path taken one name at a time, links read and followed by hand: where openat2
+    // is missing, with what it would give.
+    Opened OpenTypedByName(DriveRoot& root, const std::string& logical);
+    static std::string Join(const std::vector<std::string>& names);
 
     std::array<DriveRoot, 26> roots_;
     FileSystemKinds kinds_;

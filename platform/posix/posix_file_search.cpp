@@ -26,69 +26,67 @@ DWORD PosixFileSearch::GetLogicalDrives() {
 }
 
 std::shared_ptr<const FolderListing> PosixFileSearch::Listing(std::string_view fileName,
-                                                              const ResolvedSearch& where,
+                                                              std::string_view prefix,
+                                                              const WalkChain::Place& place,
+                                                              const ResolvedSearch* typed,
                                                               DWORD& error) {
     const char drive = fileName[0];
     const std::string& root = *drives_.Root(drive);
-    const std::string_view prefix = fileName.substr(0, fileName.rfind('\\') + 1);
-    const WalkChain::Place place = walk_.Locate(prefix);
+
+    if (place.step == WalkChain::Step::Same) {
+        WalkChain::Level& level = *place.level;
+        if (level.reads.back()->Fresh()) return level.reads.back();
+        FolderOpener::Opened opened = opener_.OpenWalked(drive, root, level.physical);
+        if (opened.folder.get() < 0) {
+            error = ErrorFromErrno(opened.error);
+            return nullptr;
+        }
+        ReadResult read = ReadFolder(std::move(opened.folder), opened.device, level.atDriveRoot,
+                                     opener_.Kinds());
+        error = read.error;
+        if (read.listing) walk_.Reread(level, read.listing);
+        return std::move(read.listing);
+    }
 
     FolderOpener::Opened opened;
-    std::string physical;
-    bool atDriveRoot = where.atDriveRoot;
-    switch (place.step) {
-        case WalkChain::Step::Same:
-            if (place.level->reads.back()->Fresh()) return place.level->reads.back();
-            opened = opener_.OpenWalked(drive, root, place.level->physical);
-            atDriveRoot = place.level->atDriveRoot;
-            break;
-        case WalkChain::Step::Subfolder: {
-            const std::string& parent = place.level->physical;
-            physical.reserve(parent.size() + 1 + place.name.size());
-            physical.assign(parent);
-            if (!physical.empty()) physical += '/';
-            const size_t nameStart = physical.size();
-            physical.append(place.name);
-            // Back to the POSIX spelling: "/" in a name stands for "\".
-            for (size_t i = nameStart; i < physical.size(); ++i) {
-                if (physical[i] == '/') physical[i] = '\\';
-            }
-            opened = opener_.OpenWalked(drive, root, physical);
-            atDriveRoot = false;
-            break;
+    WalkChain::Level* parent = place.level;
+    WalkChain::Level& level = walk_.Next(prefix);
+    if (place.step == WalkChain::Step::Subfolder) {
+        level.physical.assign(parent->physical);
+        if (!level.physical.empty()) level.physical += '/';
+        const size_t nameStart = level.physical.size();
+        level.physical.append(place.name);
+        // Back to the POSIX spelling: "/" in a name stands for "\".
+        for (size_t i = nameStart; i < level.physical.size(); ++i) {
+            if (level.physical[i] == '/') level.physical[i] = '\\';
         }
-        case WalkChain::Step::Typed: {
-            std::string_view logical(where.folder);
-            logical.remove_prefix(std::min(root.size(), logical.size()));
-            while (!logical.empty() && logical.front() == '/') logical.remove_prefix(1);
-            opened = opener_.OpenTyped(drive, root, std::string(logical));
-            physical = std::move(opened.physical);
-            break;
-        }
+        opened = opener_.OpenWalked(drive, root, level.physical);
+    } else {
+        std::string_view logical(typed->folder);
+        logical.remove_prefix(std::min(root.size(), logical.size()));
+        while (!logical.empty() && logical.front() == '/') logical.remove_prefix(1);
+        opened = opener_.OpenTyped(drive, root, std::string(logical));
+        level.physical = std::move(opened.physical);
+        level.atDriveRoot = typed->atDriveRoot;
     }
     if (opened.folder.get() < 0) {
         error = ErrorFromErrno(opened.error);
         return nullptr;
     }
-    ReadResult read =
-        ReadFolder(std::move(opened.folder), opened.device, atDriveRoot, opener_.Kinds());
+    ReadResult read = ReadFolder(std::move(opened.folder), opened.device, level.atDriveRoot,
+                                 opener_.Kinds());
     error = read.error;
-    if (!read.listing) return nullptr;
-    if (place.step == WalkChain::Step::Same) {
-        walk_.Reread(*place.level, read.listing);
-    } else {
-        walk_.Enter(prefix, std::move(physical), atDriveRoot, read.listing);
-    }
+    if (read.listing) walk_.Enter(read.listing);
     return std::move(read.listing);
 }
 
-std::shared_ptr<const NamePattern> PosixFileSearch::Compiled(const std::string& pattern) {
+std::shared_ptr<const NamePattern> PosixFileSearch::Compiled(std::string_view pattern) {
     for (CompiledPattern& known : compiled_) {
         if (known.pattern && known.text == pattern) return known.pattern;
     }
     // The slot not used last gives way.
     std::swap(compiled_[0], compiled_[1]);
-    compiled_[0] = {pattern, std::make_shared<const NamePattern>(pattern)};
+    compiled_[0] = {std::string(pattern), std::make_shared<const NamePattern>(pattern)};
     return compiled_[0].pattern;
 }
 
@@ -97,13 +95,24 @@ SearchHandle PosixFileSearch::FindFirstFileA(const char* fileName, WIN32_FIND_DA
         lastError_ = ERROR_INVALID_NAME;
         return INVALID_HANDLE_VALUE;
     }
+    const std::string_view text(fileName);
+    // The walk's searches stand in its chain of folders; only a typed path is resolved.
+    const size_t separator = text.rfind('\\');
+    const std::string_view prefix =
+        separator == std::string_view::npos ? std::string_view{} : text.substr(0, separator + 1);
+    const WalkChain::Place place = walk_.Locate(prefix);
     DWORD error = ERROR_SUCCESS;
-    const ResolvedSearch* where = resolver_.Resolve(drives_, fileName, error);
-    if (!where) {
-        lastError_ = error;
-        return INVALID_HANDLE_VALUE;
+    const ResolvedSearch* typed = nullptr;
+    std::string_view pattern = text.substr(prefix.size());
+    if (place.step == WalkChain::Step::Typed) {
+        typed = resolver_.Resolve(drives_, text, error);
+        if (!typed) {
+            lastError_ = error;
+            return INVALID_HANDLE_VALUE;
+        }
+        pattern = typed->pattern;
     }
-    std::shared_ptr<const FolderListing> listing = Listing(fileName, *where, error);
+    std::shared_ptr<const FolderListing> listing = Listing(text, prefix, place, typed, error);
     if (!listing) {
         lastError_ = error;
         return INVALID_HANDLE_VALUE;
@@ -119,13 +128,13 @@ SearchHandle PosixFileSearch::FindFirstFileA(const char* fileName, WIN32_FIND_DA
     }
     Search& search = searchSlots_[slot];
     search.listing = std::move(listing);
-    search.pattern = Compiled(where->pattern);
+    search.pattern = Compiled(pattern);
     search.next = 0;
     search.open = true;
     // 31 bits, so that a handle is never negative.
     search.generation = search.generation % 0x7FFFFFFF + 1;
 
-    if (where->pattern.empty() || !DeliverNext(search, findData)) {
+    if (pattern.empty() || !DeliverNext(search, findData)) {
         Release(slot);
         lastError_ = ERROR_FILE_NOT_FOUND;
         return INVALID_HANDLE_VALUE;

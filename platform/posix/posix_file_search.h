@@ -40,11 +40,14 @@ private:
 
     // The folder's entries: those just read for the search before of the same folder, when
     // that read is fresh, so that a folder walked and then searched for a pattern is read once.
+    // typed: the resolution of a search that is not the walk's (Typed), else nullptr.
     std::shared_ptr<const FolderListing> Listing(std::string_view fileName,
-                                                 const ResolvedSearch& where, DWORD& error);
+                                                 std::string_view prefix,
+                                                 const WalkChain::Place& place,
+                                                 const ResolvedSearch* typed, DWORD& error);
     // The compiled pattern, made again only when the pattern changes: the walk's "*.*" and the
     // lister's pattern take turns.
-    std::shared_ptr<const NamePattern> Compiled(const std::string& pattern);
+    std::shared_ptr<const NamePattern> Compiled(std::string_view pattern);
     Search* Find(SearchHandle handle);
     bool DeliverNext(Search& search, WIN32_FIND_DATA* findData);
     void Release(size_t slot);

@@ -38,39 +38,49 @@ bool WalkChain::ReadAsFolder(Level& parent, std::string_view name) {
     return false;
 }
 
+void WalkChain::Drop() {
+    Top().reads.clear();
+    --depth_;
+}
+
 WalkChain::Place WalkChain::Locate(std::string_view prefix) {
     if (prefix.empty() || prefix.back() != '\\') {
-        levels_.clear();
+        while (depth_ > 0) Drop();
         return {Step::Typed};
     }
     bool dropped = false;
-    while (!levels_.empty() && !prefix.starts_with(levels_.back().prefix)) {
-        levels_.pop_back();
+    while (depth_ > 0 && !prefix.starts_with(Top().prefix)) {
+        Drop();
         dropped = true;
     }
-    if (levels_.empty()) return {Step::Typed};
-    Level& top = levels_.back();
+    if (depth_ == 0) return {Step::Typed};
+    Level& top = Top();
     if (top.prefix.size() == prefix.size()) {
         // A folder above the one read last is never searched again by the walk: a new start.
         if (dropped) {
-            levels_.pop_back();
+            Drop();
             return {Step::Typed};
         }
         return {Step::Same, &top};
     }
-    const std::string_view name = prefix.substr(top.prefix.size(), prefix.size() - top.prefix.size() - 1);
+    const std::string_view name =
+        prefix.substr(top.prefix.size(), prefix.size() - top.prefix.size() - 1);
     if (PlainName(name) && ReadAsFolder(top, name)) return {Step::Subfolder, &top, name};
     return {Step::Typed};
 }
 
-void WalkChain::Enter(std::string_view prefix, std::string physical, bool atDriveRoot,
-                      std::shared_ptr<const FolderListing> read) {
-    Level level;
+WalkChain::Level& WalkChain::Next(std::string_view prefix) {
+    if (depth_ == levels_.size()) levels_.emplace_back();
+    Level& level = levels_[depth_];
     level.prefix.assign(prefix);
-    level.physical = std::move(physical);
-    level.atDriveRoot = atDriveRoot;
-    level.reads.push_back(std::move(read));
-    levels_.push_back(std::move(level));
+    level.reads.clear();
+    level.cursor = 0;
+    level.atDriveRoot = false;
+    return level;
+}
+
+void WalkChain::Enter(std::shared_ptr<const FolderListing> read) {
+    levels_[depth_++].reads.push_back(std::move(read));
 }
 
 void WalkChain::Reread(Level& level, std::shared_ptr<const FolderListing> read) {

@@ -6,6 +6,7 @@
 // walker's) from both.
 #pragma once
 
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -41,15 +42,21 @@ public:
     // Where a search whose text up to its last backslash is prefix stands. Drops the levels
     // the search is not below.
     Place Locate(std::string_view prefix);
-    void Enter(std::string_view prefix, std::string physical, bool atDriveRoot,
-               std::shared_ptr<const FolderListing> read);
+    // The level a folder entered now takes, below those kept; kept once Enter is called, and
+    // its storage reused otherwise. The levels above it stay where they are.
+    Level& Next(std::string_view prefix);
+    void Enter(std::shared_ptr<const FolderListing> read);
     // Another read of the folder of the level read last.
     void Reread(Level& level, std::shared_ptr<const FolderListing> read);
 
 private:
     static bool ReadAsFolder(Level& parent, std::string_view name);
+    Level& Top() { return levels_[depth_ - 1]; }
+    void Drop();
 
-    std::vector<Level> levels_;
+    // Levels 0 to depth_ - 1 are the chain; those after it keep their storage for the next.
+    std::deque<Level> levels_;
+    size_t depth_ = 0;
 };
 
 }  // namespace halvory::posix
