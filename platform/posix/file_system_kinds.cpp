@@ -78,9 +78,14 @@ void FileSystemKinds::ReadMountTable() {
 }
 
 const FileSystemKind& FileSystemKinds::Of(dev_t device, int fd) {
-    if (auto known = byDevice_.find(device); known != byDevice_.end()) return known->second;
-    ReadMountTable();
-    if (auto known = byDevice_.find(device); known != byDevice_.end()) return known->second;
+    if (last_ && device == lastDevice_) return *last_;
+    lastDevice_ = device;
+    auto known = byDevice_.find(device);
+    if (known == byDevice_.end()) {
+        ReadMountTable();
+        known = byDevice_.find(device);
+    }
+    if (known != byDevice_.end()) return *(last_ = &known->second);
     FileSystemKind kind;
     struct statfs info {};
     if (fstatfs(fd, &info) == 0) {
@@ -88,7 +93,7 @@ const FileSystemKind& FileSystemKinds::Of(dev_t device, int fd) {
             if (static_cast<unsigned long>(info.f_type) == magic.value) kind = KindOfType(magic.type);
         }
     }
-    return byDevice_[device] = kind;
+    return *(last_ = &(byDevice_[device] = kind));
 }
 
 }  // namespace halvory::posix

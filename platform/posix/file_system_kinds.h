@@ -27,6 +27,9 @@ private:
     void ReadMountTable();
 
     std::unordered_map<dev_t, FileSystemKind> byDevice_;
+    // The device asked last (a walk stays on one for long), whose entry stays where it is.
+    dev_t lastDevice_ = 0;
+    const FileSystemKind* last_ = nullptr;
 };
 
 }  // namespace halvory::posix

@@ -177,6 +177,36 @@ TEST_F(PosixSearch, HandlesSurviveDoubleCloseStaleUseAndManyOpenAtOnce) {
     EXPECT_EQ(files_->OpenSearchCount(), 0u);
 }
 
+// Only the drive's root stays open once a run is over, so that a disk it walked can be
+// unmounted at once.
+TEST_F(PosixSearch, NoFolderBelowTheDriveRootStaysOpenAfterARun) {
+    tree_.Files({"A/B/C/c.txt", "A/a.txt", "D/d.txt"});
+    auto openBelowRoot = [this] {
+        std::vector<std::string> open;
+        const std::string root = fs::canonical(tree_.Root()).string();
+        for (const auto& fd : fs::directory_iterator("/proc/self/fd")) {
+            std::error_code error;
+            const std::string target = fs::read_symlink(fd.path(), error).string();
+            if (!error && target.starts_with(root + "/")) open.push_back(target);
+        }
+        return open;
+    };
+    if (!fs::exists("/proc/self/fd")) GTEST_SKIP() << "no /proc here";
+    FakeToolkit toolkit;
+    SearchCore core(*files_, toolkit);
+    core.State().ListWindow = FakeToolkit::kListWindow;
+    for (bool findMode : {true, false}) {
+        core.State().Running = true;
+        core.State().FindMode = findMode;
+        core.State().FileSpec = "*.txt";
+        core.WalkFolder("C:\\");
+        EXPECT_EQ(openBelowRoot(), std::vector<std::string>{}) << findMode;
+        core.WalkFolder("C:\\A\\B\\");
+        EXPECT_EQ(openBelowRoot(), std::vector<std::string>{}) << findMode;
+    }
+    EXPECT_EQ(toolkit.listLines.size(), 4u);
+}
+
 TEST_F(PosixSearch, NamesWithABackslashRoundTrip) {
     tree_.File("A/file\\name.txt");
     tree_.File("A/back\\slash/inner.txt");
