@@ -68,6 +68,7 @@ std::shared_ptr<const FolderListing> PosixFileSearch::Listing(std::string_view f
         opened = opener_.OpenTyped(drive, root, std::string(logical));
         level.physical = std::move(opened.physical);
         level.atDriveRoot = typed->atDriveRoot;
+        level.typed = true;
     }
     if (opened.folder.get() < 0) {
         error = ErrorFromErrno(opened.error);
@@ -100,7 +101,13 @@ SearchHandle PosixFileSearch::FindFirstFileA(const char* fileName, WIN32_FIND_DA
     const size_t separator = text.rfind('\\');
     const std::string_view prefix =
         separator == std::string_view::npos ? std::string_view{} : text.substr(0, separator + 1);
-    const WalkChain::Place place = walk_.Locate(prefix);
+    WalkChain::Place place = walk_.Locate(prefix);
+    // A typed folder searched again after a while is typed anew: its links may lead elsewhere
+    // now. (The walk's own folders never are: a link is never followed into them.)
+    if (place.step == WalkChain::Step::Same && place.level->typed &&
+        !place.level->reads.back()->Fresh()) {
+        place = walk_.Retype();
+    }
     DWORD error = ERROR_SUCCESS;
     const ResolvedSearch* typed = nullptr;
     std::string_view pattern = text.substr(prefix.size());

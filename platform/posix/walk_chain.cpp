@@ -76,11 +76,17 @@ WalkChain::Level& WalkChain::Next(std::string_view prefix) {
     level.reads.clear();
     level.cursor = 0;
     level.atDriveRoot = false;
+    level.typed = false;
     return level;
 }
 
 void WalkChain::Enter(std::shared_ptr<const FolderListing> read) {
     levels_[depth_++].reads.push_back(std::move(read));
+}
+
+WalkChain::Place WalkChain::Retype() {
+    Drop();
+    return {Step::Typed};
 }
 
 void WalkChain::Reread(Level& level, std::shared_ptr<const FolderListing> read) {

@@ -22,6 +22,7 @@ public:
         std::string prefix;    // the search string up to and including its last backslash
         std::string physical;  // below the drive's root, "/" between names, no link in it
         bool atDriveRoot = false;
+        bool typed = false;  // entered by a typed path, not by the walk
         // The reads of the folder since it was entered, the latest last.
         std::vector<std::shared_ptr<const FolderListing>> reads;
         // Where the next subfolder the walk enters is looked for first, in the latest read.
@@ -48,6 +49,8 @@ public:
     void Enter(std::shared_ptr<const FolderListing> read);
     // Another read of the folder of the level read last.
     void Reread(Level& level, std::shared_ptr<const FolderListing> read);
+    // The level read last given up, to be typed anew.
+    Place Retype();
 
 private:
     static bool ReadAsFolder(Level& parent, std::string_view name);

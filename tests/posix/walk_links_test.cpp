@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -179,6 +180,18 @@ TEST_F(TypedPaths, FolderInfoThroughALinkCountsTheFolderItLeadsTo) {
     Window machine(DriveTable::Default());
     machine.FolderInfo(OnMachineDrive(tree_.Root() / "absolute-link"));
     EXPECT_EQ(machine.LastMessage().text, Report(2, 4));
+}
+
+TEST_F(TypedPaths, TheSameAnswerAgainFollowsTheLinkAsItIsThen) {
+    Window window(DriveOn(tree_.Root()));
+    fs::create_directory_symlink("real/b", tree_.Root() / "moving");
+    window.FolderInfo("C:\\moving\\");
+    EXPECT_EQ(window.LastMessage().text, Report(0, 1));
+    fs::remove(tree_.Root() / "moving");
+    fs::create_directory_symlink("real/a", tree_.Root() / "moving");
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    window.FolderInfo("C:\\moving\\");
+    EXPECT_EQ(window.LastMessage().text, Report(0, 3));
 }
 
 TEST_F(TypedPaths, AnAbsoluteLinkOnAnotherDriveStaysInThatDrive) {
