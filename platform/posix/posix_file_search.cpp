@@ -98,9 +98,11 @@ SearchHandle PosixFileSearch::FindFirstFileA(const char* fileName, WIN32_FIND_DA
     }
     const std::string_view text(fileName);
     // The walk's searches stand in its chain of folders; only a typed path is resolved.
-    const size_t separator = text.rfind('\\');
+    // memrchr, not a byte loop: the pattern after the last backslash may be long.
+    const auto* separator = static_cast<const char*>(memrchr(text.data(), '\\', text.size()));
     const std::string_view prefix =
-        separator == std::string_view::npos ? std::string_view{} : text.substr(0, separator + 1);
+        separator ? text.substr(0, static_cast<size_t>(separator - text.data()) + 1)
+                  : std::string_view{};
     WalkChain::Place place = walk_.Locate(prefix);
     // A typed folder searched again after a while is typed anew: its links may lead elsewhere
     // now. (The walk's own folders never are: a link is never followed into them.)
