@@ -124,9 +124,9 @@ ReadResult ReadFolder(FileDescriptor folder, dev_t device, bool atDriveRoot,
             lastOffset = entry->d_off;
             const std::string_view name(entry->d_name);
             if (atDriveRoot && (name == "." || name == "..")) continue;
-            // Longer than the entry record can carry: cannot happen with NAME_MAX 255, and a
-            // cut name would lead elsewhere.
-            if (name.size() >= static_cast<size_t>(MAX_PATH)) continue;
+            // Longer than the entry record can carry, a name no path could open: a cut name
+            // would lead elsewhere.
+            if (name.size() >= kEntryNameSize) continue;
             bool isLink = false;
             const bool isFolder = IsFolderEntry(folder.get(), *entry, isLink);
             listing->entries.push_back({static_cast<std::uint32_t>(listing->names.size()),

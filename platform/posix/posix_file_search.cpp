@@ -191,7 +191,8 @@ bool PosixFileSearch::DeliverNext(Search& search, WIN32_FIND_DATA* findData) {
     while (search.next < listing.entries.size()) {
         const FolderListing::Entry& entry = listing.entries[search.next++];
         const std::string_view name = listing.Name(entry);
-        if (!search.pattern->Matches(name)) continue;
+        // The listing holds no name longer than the record's field; never written past it.
+        if (name.size() >= sizeof findData->cFileName || !search.pattern->Matches(name)) continue;
         std::memset(findData, 0, offsetof(WIN32_FIND_DATA, cFileName));
         findData->dwFileAttributes = entry.isFolder ? FILE_ATTRIBUTE_DIRECTORY
                                      : entry.isLink ? FILE_ATTRIBUTE_REPARSE_POINT

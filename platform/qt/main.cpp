@@ -14,6 +14,5 @@ int main(int argc, char** argv) {
     halvory::posix::PosixFileSearch files;
     halvory::qt::QtToolkit toolkit;
     halvory::Form1 form(files, toolkit);
-    toolkit.Show(form);
-    return QApplication::exec();
+    return toolkit.Run(form);
 }

@@ -17,7 +17,9 @@ class StatusStrip final : public QWidget {
     Q_OBJECT
 
 public:
-    static constexpr int kHeight = 17;  // at 96 dots per inch
+    // At 96 dots per inch (Qt scales its pixels with the display), or one line of the
+    // strip's font where that is higher, so that no letter is ever cut.
+    static constexpr int kHeight = 17;
     static constexpr std::chrono::milliseconds kRepaintInterval{50};
 
     explicit StatusStrip(QWidget* parent);
@@ -25,11 +27,16 @@ public:
     void Clear();
     void Print(std::string_view line);
     std::vector<std::string> Lines() const;
+    // Line i as painted: elided in the middle where it is wider than the strip.
+    QString ShownLine(std::size_t i) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    static constexpr int kInset = 2;  // keeps the text off the window's edges
+    void FitToFont();
     void RepaintSoon();
 
     // Line strings are reused, so that a clear and a print each folder allocate nothing.

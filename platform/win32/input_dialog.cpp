@@ -66,6 +66,14 @@ struct Exchange {
 
 std::string Terminated(std::string_view text) { return std::string(text); }
 
+// Every path and pattern ends at a NUL: the answer is what comes before one, whatever length
+// the edit control reports.
+std::string UpToNul(std::string text) {
+    const size_t nul = text.find('\0');
+    if (nul != std::string::npos) text.resize(nul);
+    return text;
+}
+
 INT_PTR CALLBACK InputDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_INITDIALOG: {
@@ -86,7 +94,7 @@ INT_PTR CALLBACK InputDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARA
                 std::string text(static_cast<size_t>(GetWindowTextLengthA(answer)) + 1, '\0');
                 text.resize(static_cast<size_t>(
                     GetWindowTextA(answer, text.data(), static_cast<int>(text.size()))));
-                exchange->answer = std::move(text);
+                exchange->answer = UpToNul(std::move(text));
                 EndDialog(dialog, IDOK);
                 return TRUE;
             }
