@@ -176,6 +176,14 @@ TEST_F(TypedPaths, FolderInfoThroughALinkCountsTheFolderItLeadsTo) {
     window.FolderInfo("C:\\relative-link\\a\\");
     EXPECT_EQ(window.LastMessage().text, Report(0, 3));
 
+    // A pattern that names its folder through the link walks the folder the link leads to.
+    window.FindFiles("C:\\relative-link\\*.txt");
+    std::vector<std::string> lines = window.toolkit_.listLines;
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(lines, (std::vector<std::string>{"C:\\relative-link\\a\\1.txt",
+                                               "C:\\relative-link\\a\\2.txt",
+                                               "C:\\relative-link\\b\\3.txt"}));
+
     // On the machine's own drive an absolute link leads where it says.
     Window machine(DriveTable::Default());
     machine.FolderInfo(OnMachineDrive(tree_.Root() / "absolute-link"));
