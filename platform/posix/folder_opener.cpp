@@ -61,6 +61,7 @@ FolderOpener::DriveRoot* FolderOpener::Root(char drive, const std::string& rootP
     }
     root.folder = std::move(folder);
     root.device = info.st_dev;
+    root.inode = info.st_ino;
     root.canonical = KernelName(root.folder.get());
     if (root.canonical == "/") root.canonical.clear();
     else if (root.canonical.empty()) root.canonical = "?";  // matches no kernel name
@@ -115,7 +116,7 @@ int FolderOpener::OpenBeneath(int dir, const std::string& relative, int flags, b
 FolderOpener::Opened FolderOpener::OpenRoot(DriveRoot& root) {
     FileDescriptor folder(openat(root.folder.get(), ".", kFolderFlags));
     if (folder.get() < 0) return {{}, 0, errno, {}};
-    return {std::move(folder), root.device, 0, {}};
+    return {std::move(folder), root.device, 0, {}, root.inode};
 }
 
 FolderOpener::Opened FolderOpener::OpenWalked(char drive, const std::string& rootPath,
@@ -138,7 +139,7 @@ FolderOpener::Opened FolderOpener::OpenWalked(char drive, const std::string& roo
     FileDescriptor folder(OpenBeneath(root->folder.get(), physical, kFolderFlags, false));
     struct stat info {};
     if (folder.get() < 0 || fstat(folder.get(), &info) != 0) return {{}, 0, errno, {}};
-    return {std::move(folder), info.st_dev, 0, {}};
+    return {std::move(folder), info.st_dev, 0, {}, info.st_ino};
 }
 
 FolderOpener::Opened FolderOpener::OpenTyped(char drive, const std::string& rootPath,
@@ -170,11 +171,11 @@ FolderOpener::Opened FolderOpener::OpenTyped(char drive, const std::string& root
                 FileDescriptor check(
                     OpenBeneath(root->folder.get(), physical, kHopFlags, false));
                 if (check.get() >= 0 && SameFile(check.get(), info)) {
-                    return {std::move(folder), info.st_dev, 0, std::move(physical)};
+                    return {std::move(folder), info.st_dev, 0, std::move(physical), info.st_ino};
                 }
             }
             if (SameFile(root->folder.get(), info)) {
-                return {std::move(folder), info.st_dev, 0, {}};
+                return {std::move(folder), info.st_dev, 0, {}, info.st_ino};
             }
             return {{}, 0, ELOOP, {}};
         }
@@ -256,7 +257,7 @@ FolderOpener::Opened FolderOpener::OpenTypedByName(DriveRoot& root, const std::s
     if (folder.get() < 0 || fstat(folder.get(), &info) != 0) return {{}, 0, errno, {}};
     // Changed while it was being taken apart: as if it had vanished.
     if (!SameFile(current.get(), info)) return {{}, 0, ENOENT, {}};
-    return {std::move(folder), info.st_dev, 0, std::move(physical)};
+    return {std::move(folder), info.st_dev, 0, std::move(physical), info.st_ino};
 }
 
 }  // namespace halvory::posix

@@ -30,6 +30,10 @@ public:
         // Typed folders: where the folder is below the drive's root, "/" between names, no
         // link in it ("" for the root).
         std::string physical;
+        // The folder's inode on device, when asked (0: not asked). A folder opened without
+        // crossing a mount point needs no asking: only a mount can make a walk meet a folder
+        // above it again (a bind mount of a folder into itself).
+        ino_t inode = 0;
     };
 
     // physical: below the drive's root, "/" between names, "" for the root itself.
@@ -43,6 +47,7 @@ private:
     struct DriveRoot {
         FileDescriptor folder;
         dev_t device = 0;
+        ino_t inode = 0;
         std::string canonical;  // as the kernel names it, "" when it could not tell
         std::string rootPath;   // the table's path the descriptor was opened from
         // The last folder found on another mount than the root's: those below it are too

@@ -61,6 +61,11 @@ std::shared_ptr<const FolderListing> PosixFileSearch::Listing(std::string_view f
             if (level.physical[i] == '/') level.physical[i] = '\\';
         }
         opened = opener_.OpenWalked(drive, root, level.physical);
+        // A folder met again below itself: a loop of mounts, passed over as a link would be.
+        if (opened.inode != 0 && walk_.Holds(opened.device, opened.inode)) {
+            error = ERROR_PATH_NOT_FOUND;
+            return nullptr;
+        }
     } else {
         std::string_view logical(typed->folder);
         logical.remove_prefix(std::min(root.size(), logical.size()));
@@ -74,6 +79,8 @@ std::shared_ptr<const FolderListing> PosixFileSearch::Listing(std::string_view f
         error = ErrorFromErrno(opened.error);
         return nullptr;
     }
+    level.device = opened.device;
+    level.inode = opened.inode;
     ReadResult read = ReadFolder(std::move(opened.folder), opened.device, level.atDriveRoot,
                                  opener_.Kinds());
     error = read.error;

@@ -77,11 +77,20 @@ WalkChain::Level& WalkChain::Next(std::string_view prefix) {
     level.cursor = 0;
     level.atDriveRoot = false;
     level.typed = false;
+    level.device = 0;
+    level.inode = 0;
     return level;
 }
 
 void WalkChain::Enter(std::shared_ptr<const FolderListing> read) {
     levels_[depth_++].reads.push_back(std::move(read));
+}
+
+bool WalkChain::Holds(dev_t device, ino_t inode) const {
+    for (size_t i = 0; i < depth_; ++i) {
+        if (levels_[i].inode == inode && levels_[i].device == device) return true;
+    }
+    return false;
 }
 
 WalkChain::Place WalkChain::Retype() {

@@ -6,6 +6,8 @@
 // walker's) from both.
 #pragma once
 
+#include <sys/types.h>
+
 #include <deque>
 #include <memory>
 #include <string>
@@ -23,6 +25,8 @@ public:
         std::string physical;  // below the drive's root, "/" between names, no link in it
         bool atDriveRoot = false;
         bool typed = false;  // entered by a typed path, not by the walk
+        dev_t device = 0;
+        ino_t inode = 0;  // 0 when not asked
         // The reads of the folder since it was entered, the latest last.
         std::vector<std::shared_ptr<const FolderListing>> reads;
         // Where the next subfolder the walk enters is looked for first, in the latest read.
@@ -49,6 +53,9 @@ public:
     void Enter(std::shared_ptr<const FolderListing> read);
     // Another read of the folder of the level read last.
     void Reread(Level& level, std::shared_ptr<const FolderListing> read);
+    // Whether the folder is already on the chain (known by its inode), as a bind mount of a
+    // folder into itself would make it.
+    bool Holds(dev_t device, ino_t inode) const;
     // The level read last given up, to be typed anew.
     Place Retype();
 

@@ -58,6 +58,61 @@ std::string WalkAfterMounting(const fs::path& root) {
            std::to_string(toolkit.listLines.size());
 }
 
+// Runs in the child: a folder bound onto its own subfolder, which shows the folder again
+// below itself; the counts of a Folder Info walk as "FOLDERS FILES".
+std::string WalkABindMountLoop(const fs::path& root) {
+    if (unshare(CLONE_NEWNS) != 0) return "skip: no private mount namespace (needs root)";
+    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return "fail: private";
+    if (mount((root / "a").c_str(), (root / "a/b").c_str(), nullptr, MS_BIND, nullptr) != 0) {
+        return "skip: cannot bind-mount here";
+    }
+    posix::DriveTable drives;
+    drives.Assign('C', root.string());
+    posix::PosixFileSearch files(drives);
+    FakeToolkit toolkit;
+    SearchCore core(files, toolkit);
+    core.State().ListWindow = FakeToolkit::kListWindow;
+    core.State().Running = true;
+    core.WalkFolder("C:\\");
+    return std::to_string(core.State().FolderCount) + " " +
+           std::to_string(core.State().FileCount);
+}
+
+// The answer of fn run in a child process, or a failure.
+template <typename Fn>
+std::string InChild(Fn fn) {
+    int channel[2];
+    if (pipe(channel) != 0) return "fail: pipe";
+    const pid_t child = fork();
+    if (child < 0) return "fail: fork";
+    if (child == 0) {
+        close(channel[0]);
+        const std::string answer = fn();
+        if (write(channel[1], answer.data(), answer.size()) < 0) _exit(2);
+        _exit(0);
+    }
+    close(channel[1]);
+    std::string answer;
+    char buffer[256];
+    for (ssize_t got; (got = read(channel[0], buffer, sizeof buffer)) > 0;) answer.append(buffer, got);
+    close(channel[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "fail: child ended badly: " + answer;
+    return answer;
+}
+
+TEST(MountsMadeLater, ABindMountLoopEnds) {
+    TempTree tree;
+    tree.File("a/x.txt");
+    tree.Folder("a/b");
+    const std::string answer = InChild([&] { return WalkABindMountLoop(tree.Root()); });
+    if (answer.starts_with("skip")) GTEST_SKIP() << answer;
+    // a, a/b (a bound there) and in it the b it covers, empty; x.txt twice. No deeper: the
+    // walk, not limited by the length of a path, ends because the mounts do.
+    EXPECT_EQ(answer, "3 2");
+}
+
 TEST(MountsMadeLater, PseudoFileSystemPassedOverRealOneWalked) {
     TempTree tree;
     tree.File("a/x.txt");
