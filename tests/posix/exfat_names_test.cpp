@@ -82,7 +82,7 @@ protected:
         if (access(kMkfs, X_OK) != 0) return std::string(kMkfs) + " is missing (exfatprogs)";
         if (access(kMountFuse, X_OK) != 0) return std::string(kMountFuse) + " is missing (exfat-fuse)";
         if (unshare(CLONE_NEWNS) != 0) return std::string("no mount namespace: ") + strerror(errno);
-        if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+        if (mount("none", "/", "none", MS_REC | MS_PRIVATE, nullptr) != 0) {
             return std::string("mounts cannot be made private: ") + strerror(errno);
         }
 

@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 // LINES", or a line that begins with "skip" or "fail".
 std::string WalkAfterMounting(const fs::path& root) {
     if (unshare(CLONE_NEWNS) != 0) return "skip: no private mount namespace (needs root)";
-    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return "fail: private";
+    if (mount("none", "/", "none", MS_REC | MS_PRIVATE, nullptr) != 0) return "fail: private";
     posix::DriveTable drives;
     drives.Assign('C', root.string());
     posix::PosixFileSearch files(drives);
@@ -62,8 +62,8 @@ std::string WalkAfterMounting(const fs::path& root) {
 // below itself; the counts of a Folder Info walk as "FOLDERS FILES".
 std::string WalkABindMountLoop(const fs::path& root) {
     if (unshare(CLONE_NEWNS) != 0) return "skip: no private mount namespace (needs root)";
-    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return "fail: private";
-    if (mount((root / "a").c_str(), (root / "a/b").c_str(), nullptr, MS_BIND, nullptr) != 0) {
+    if (mount("none", "/", "none", MS_REC | MS_PRIVATE, nullptr) != 0) return "fail: private";
+    if (mount((root / "a").c_str(), (root / "a/b").c_str(), "none", MS_BIND, nullptr) != 0) {
         return "skip: cannot bind-mount here";
     }
     posix::DriveTable drives;
@@ -108,9 +108,11 @@ TEST(MountsMadeLater, ABindMountLoopEnds) {
     tree.Folder("a/b");
     const std::string answer = InChild([&] { return WalkABindMountLoop(tree.Root()); });
     if (answer.starts_with("skip")) GTEST_SKIP() << answer;
-    // a, a/b (a bound there) and in it the b it covers, empty; x.txt twice. No deeper: the
-    // walk, not limited by the length of a path, ends because the mounts do.
-    EXPECT_EQ(answer, "3 2");
+    // a/b is a again: passed over as a folder met below itself where the walk knows a's inode
+    // (opened without openat2, as under valgrind, every folder is asked), else walked once,
+    // with in it the b it covers, empty. Either way it ends: the walk, not limited by the
+    // length of a path, ends because the mounts do.
+    EXPECT_TRUE(answer == "2 1" || answer == "3 2") << answer;
 }
 
 TEST(MountsMadeLater, PseudoFileSystemPassedOverRealOneWalked) {
