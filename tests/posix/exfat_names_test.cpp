@@ -61,6 +61,9 @@ protected:
 
     void TearDown() override {
         if (daemon_ <= 0) return;
+        // The search keeps its drive's root open, and that root is the volume's.
+        form_.reset();
+        files_.reset();
         if (umount2(mountPoint_.c_str(), 0) != 0) ADD_FAILURE() << "umount: " << strerror(errno);
         // The daemon ends with its mount; it releases the loop device, which then detaches.
         for (int i = 0; i < 100 && waitpid(daemon_, nullptr, WNOHANG) == 0; ++i) {
@@ -79,7 +82,7 @@ protected:
         if (access(kMkfs, X_OK) != 0) return std::string(kMkfs) + " is missing (exfatprogs)";
         if (access(kMountFuse, X_OK) != 0) return std::string(kMountFuse) + " is missing (exfat-fuse)";
         if (unshare(CLONE_NEWNS) != 0) return std::string("no mount namespace: ") + strerror(errno);
-        if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+        if (mount("none", "/", "none", MS_REC | MS_PRIVATE, nullptr) != 0) {
             return std::string("mounts cannot be made private: ") + strerror(errno);
         }
 
