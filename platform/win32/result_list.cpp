@@ -5,6 +5,7 @@
 #include "platform/win32/shell_actions.h"
 
 #include <windows.h>
+#include <commctrl.h>
 
 #include <cstring>
 #include <string>
@@ -15,6 +16,7 @@ namespace halvory::win32 {
 namespace {
 
 enum MenuItem : UINT { kOpen = 1, kOpenContainingFolder, kCopy };
+constexpr UINT_PTR kTipTool = 1;
 
 HWND Hwnd(WindowHandle handle) { return reinterpret_cast<HWND>(handle); }
 
@@ -135,9 +137,25 @@ struct ResultList::Procedure {
                 self.ShowContextMenu(x, y, lParam == -1);
                 return 0;
             }
+            case WM_MOUSEMOVE:
+                self.PointAt(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
+                break;
+            case WM_VSCROLL:
+            case WM_MOUSEWHEEL:
+            case LB_RESETCONTENT:
+                // The row under the pointer changes under it.
+                self.HideTip();
+                break;
+            case WM_NOTIFY: {
+                const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+                if (header->hwndFrom == Hwnd(self.tip_) && header->code == TTN_SHOW) {
+                    return self.PlaceTipOverRow() ? TRUE : FALSE;
+                }
+                break;
+            }
             case WM_NCDESTROY:
-                SetWindowLongPtrA(window, GWLP_WNDPROC, self.listProcedure_);
                 self.list_ = 0;
+                self.tip_ = 0;
                 break;
         }
         return CallWindowProcA(previous, window, message, wParam, lParam);
@@ -150,6 +168,84 @@ void ResultList::Attach(WindowHandle list, WindowHandle owner) {
     SetWindowLongPtrA(Hwnd(list), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     listProcedure_ = SetWindowLongPtrA(Hwnd(list), GWLP_WNDPROC,
                                        reinterpret_cast<LONG_PTR>(&Procedure::List));
+    CreateTip();
+}
+
+void ResultList::CreateTip() {
+    INITCOMMONCONTROLSEX classes{sizeof classes, ICC_WIN95_CLASSES};
+    InitCommonControlsEx(&classes);
+    const HWND tip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                                     WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT,
+                                     CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, Hwnd(list_),
+                                     nullptr, GetModuleHandleW(nullptr), nullptr);
+    if (tip == nullptr) return;  // the list works as well without
+    tip_ = reinterpret_cast<WindowHandle>(tip);
+    // One tool, the row under the pointer: its rectangle and text follow the pointer. It
+    // watches the list's mouse messages itself (TTF_SUBCLASS).
+    TTTOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.uFlags = TTF_SUBCLASS | TTF_TRANSPARENT;
+    tool.hwnd = Hwnd(list_);
+    tool.uId = kTipTool;
+    tool.lpszText = const_cast<wchar_t*>(L"");
+    SendMessageW(tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    SendMessageW(tip, WM_SETFONT, SendMessageW(Hwnd(list_), WM_GETFONT, 0, 0), FALSE);
+}
+
+void ResultList::PointAt(int clientX, int clientY) {
+    if (tip_ == 0) return;
+    const int row = RowAt(clientX, clientY);
+    if (row == tipRow_) return;
+    tipRow_ = row;
+    TTTOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.hwnd = Hwnd(list_);
+    tool.uId = kTipTool;
+    if (row >= 0) SendMessageA(Hwnd(list_), LB_GETITEMRECT, row, reinterpret_cast<LPARAM>(&tool.rect));
+    SendMessageW(Hwnd(tip_), TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&tool));
+    // Only a row cut at the list's right edge has a tip: its whole line.
+    const std::wstring text = row >= 0 && IsCut(row) ? Wide(Line(row)) : std::wstring();
+    tool.lpszText = const_cast<wchar_t*>(text.c_str());
+    SendMessageW(Hwnd(tip_), TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
+void ResultList::HideTip() {
+    if (tip_ == 0 || tipRow_ < 0) return;
+    SendMessageW(Hwnd(tip_), TTM_POP, 0, 0);
+    tipRow_ = -1;
+    TTTOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.hwnd = Hwnd(list_);
+    tool.uId = kTipTool;
+    tool.lpszText = const_cast<wchar_t*>(L"");
+    SendMessageW(Hwnd(tip_), TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
+bool ResultList::IsCut(int row) const {
+    const HWND list = Hwnd(list_);
+    const std::wstring text = Wide(Line(row));
+    RECT rowRect{};
+    SendMessageA(list, LB_GETITEMRECT, row, reinterpret_cast<LPARAM>(&rowRect));
+    const HDC dc = GetDC(list);
+    const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(list, WM_GETFONT, 0, 0)));
+    SIZE extent{};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+    SelectObject(dc, old);
+    ReleaseDC(list, dc);
+    // The list box leaves a margin of a couple of pixels before the text.
+    return extent.cx + 2 > rowRect.right - rowRect.left;
+}
+
+bool ResultList::PlaceTipOverRow() {
+    if (tipRow_ < 0) return false;
+    // Over the row's own text, as if the row went on past the list's edge.
+    RECT place{};
+    SendMessageA(Hwnd(list_), LB_GETITEMRECT, tipRow_, reinterpret_cast<LPARAM>(&place));
+    MapWindowPoints(Hwnd(list_), nullptr, reinterpret_cast<POINT*>(&place), 2);
+    SendMessageW(Hwnd(tip_), TTM_ADJUSTRECT, TRUE, reinterpret_cast<LPARAM>(&place));
+    SetWindowPos(Hwnd(tip_), nullptr, place.left, place.top, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    return true;
 }
 
 void ResultList::Notified(unsigned code) {

@@ -1,7 +1,8 @@
 // The result list's commands on user32: the LISTBOX keeps its own extended selection (click,
 // Shift and Ctrl with the mouse and the arrows); this adds Ctrl+A, Ctrl+C, Enter and a
 // double-click to open, and the context menu (right-click, the Menu key, Shift+F10) with Open,
-// Open Containing Folder and Copy. It takes the list's window procedure over and hands every
+// Open Containing Folder and Copy, and a tooltip with the whole line over a row cut at the
+// list's right edge. It takes the list's window procedure over and hands every
 // other message on to it.
 #pragma once
 
@@ -48,9 +49,16 @@ private:
     // The shell's open, or a message box naming the path when it failed.
     void OpenPath(const std::wstring& path);
     void Problem(const std::wstring& text);
+    void CreateTip();
+    // The pointer is over a point of the list: the tip follows it from row to row.
+    void PointAt(int clientX, int clientY);
+    void HideTip();
+    bool IsCut(int row) const;
+    bool PlaceTipOverRow();
 
     ShellActions& shell_;
-    WindowHandle list_ = 0, owner_ = 0;
+    WindowHandle list_ = 0, owner_ = 0, tip_ = 0;
+    int tipRow_ = -1;
     std::intptr_t listProcedure_ = 0;
     bool contextKeyDown_ = false;
 };

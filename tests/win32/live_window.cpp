@@ -2,6 +2,8 @@
 
 #include "platform/win32/win32_toolkit.h"
 
+#include <commctrl.h>
+
 #include <cstring>
 
 namespace halvory::testing {
@@ -167,10 +169,10 @@ void LiveWindow::Key(WORD key, unsigned modifiers) {
 
 void LiveWindow::KeyNoWait(WORD key, unsigned modifiers) { SendKeys(key, modifiers); }
 
-void LiveWindow::SendMouse(int row, DWORD down, DWORD up, int clicks) {
+void LiveWindow::SendMouse(int row, DWORD down, DWORD up, int clicks, int offset) {
     RECT rect{};
     SendMessageA(list_, LB_GETITEMRECT, row, reinterpret_cast<LPARAM>(&rect));
-    POINT where{rect.left + 8, (rect.top + rect.bottom) / 2};
+    POINT where{rect.left + 8 + offset, (rect.top + rect.bottom) / 2};
     ClientToScreen(list_, &where);
     const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
     std::vector<INPUT> inputs;
@@ -207,6 +209,31 @@ void LiveWindow::DoubleClick(int row) {
 
 void LiveWindow::RightClick(int row) {
     SendMouse(row, MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP, 1);
+}
+
+void LiveWindow::Hover(int row) {
+    for (int step = 0; step < 3; ++step) {
+        SendMouse(row, 0, 0, 0, step * 4);
+        Sleep(30);
+    }
+}
+
+std::optional<std::wstring> LiveWindow::WaitForTip(std::chrono::milliseconds limit) const {
+    HWND tip = nullptr;
+    if (!WaitUntil([&] { return (tip = FindThreadWindow(TOOLTIPS_CLASSA)) != nullptr; },
+                   limit)) {
+        return std::nullopt;
+    }
+    wchar_t text[1024] = {};
+    TTTOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.lpszText = text;
+    // The tool that shows: its owner and id, then its text.
+    if (!SendMessageW(tip, TTM_GETCURRENTTOOLW, 0, reinterpret_cast<LPARAM>(&tool))) {
+        return std::wstring();
+    }
+    SendMessageW(tip, TTM_GETTEXTW, 1024, reinterpret_cast<LPARAM>(&tool));
+    return std::wstring(text);
 }
 
 std::vector<int> LiveWindow::Selected() const {

@@ -63,6 +63,10 @@ public:
     void DoubleClick(int row);
     // Presses the right button on the row; the menu it opens is not waited for.
     void RightClick(int row);
+    // Moves the pointer onto the row, as a hand does: a few steps on it.
+    void Hover(int row);
+    // The text of the window thread's tooltip once it shows (else nullopt).
+    std::optional<std::wstring> WaitForTip(std::chrono::milliseconds limit) const;
 
     std::vector<int> Selected() const;
     int Current() const;
@@ -80,7 +84,7 @@ public:
 
 private:
     void SendKeys(WORD key, unsigned modifiers);
-    void SendMouse(int row, DWORD down, DWORD up, int clicks);
+    void SendMouse(int row, DWORD down, DWORD up, int clicks, int offset = 0);
     // The form's key log as a barrier: input is handled in order, so once a key sent after
     // the gesture has reached the form, so has the gesture.
     void Settle();

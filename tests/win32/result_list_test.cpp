@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,8 @@ struct SelectionCase {
     std::vector<int> selected;
     int current;
 };
+
+void PrintTo(const SelectionCase& c, std::ostream* out) { *out << c.name; }
 
 class Selection : public ResultListTest, public ::testing::WithParamInterface<SelectionCase> {};
 
@@ -200,6 +203,8 @@ struct MenuWay {
     unsigned modifiers;
 };
 
+void PrintTo(const MenuWay& way, std::ostream* out) { *out << way.name; }
+
 class ContextMenu : public ResultListTest, public ::testing::WithParamInterface<MenuWay> {};
 
 TEST_P(ContextMenu, OffersTheCommandsOnTheCurrentRow) {
@@ -290,6 +295,17 @@ TEST_F(ResultListTest, OpenContainingFolderOpensTheFolderWhereTheShellCannotSele
     EXPECT_EQ(window_.shell.Shown(), std::vector<std::wstring>{Row(1)});
     EXPECT_EQ(window_.shell.Opened(),
               std::vector<std::wstring>{wideRoot_ + L"\\\u30C7\u30FC\u30BF\\"});
+}
+
+TEST_F(ResultListTest, ARowCutAtTheRightEdgeShowsItsWholeLineAsATip) {
+    const std::string longName(150, 'n');
+    window_.AddLines({root_ + "\\" + longName + ".txt"});
+    window_.Hover(0);
+    EXPECT_EQ(window_.WaitForTip(std::chrono::milliseconds(1500)).value_or(L""), L"")
+        << "a row that fits has no tip";
+    window_.Hover(6);
+    EXPECT_EQ(window_.WaitForTip(std::chrono::seconds(10)),
+              wideRoot_ + L"\\" + std::wstring(150, L'n') + L".txt");
 }
 
 TEST(Strip, ItsTextIsItsWindowText) {
