@@ -89,26 +89,20 @@ struct ResultList::Procedure {
                     return 0;
                 }
                 if (wParam == VK_APPS) {
-                    self.contextKeyDown_ = true;
                     self.ShowContextMenu(0, 0, true);
                     return 0;
                 }
                 break;
             case WM_SYSKEYDOWN:
                 if (wParam == VK_F10 && Held(VK_SHIFT)) {
-                    self.contextKeyDown_ = true;
                     self.ShowContextMenu(0, 0, true);
                     return 0;
                 }
                 break;
             case WM_KEYUP:
-            case WM_SYSKEYUP:
-                // The window's default handling would open the menu a second time on the
-                // key's release (and F10 would go to the menu bar).
-                if ((wParam == VK_APPS || wParam == VK_F10) && self.contextKeyDown_) {
-                    self.contextKeyDown_ = false;
-                    return 0;
-                }
+                // The default handling would open the menu a second time on the Menu key's
+                // release. (F10's release does nothing once its press was taken here.)
+                if (wParam == VK_APPS) return 0;
                 break;
             case WM_CHAR:
                 // Ctrl+A, Ctrl+C and Enter are commands here, not the start of a row's text.

@@ -60,7 +60,6 @@ private:
     WindowHandle list_ = 0, owner_ = 0, tip_ = 0;
     int tipRow_ = -1;
     std::intptr_t listProcedure_ = 0;
-    bool contextKeyDown_ = false;
 };
 
 }  // namespace halvory::win32

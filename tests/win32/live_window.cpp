@@ -286,6 +286,12 @@ bool LiveWindow::WaitUntilNoMenu() const {
     });
 }
 
+bool LiveWindow::InMenuMode() const {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    return GetGUIThreadInfo(threadId_, &info) && (info.flags & GUI_INMENUMODE) != 0;
+}
+
 std::vector<std::wstring> LiveWindow::MenuItems(HWND menuWindow) {
     constexpr UINT kGetMenu = 0x01E1;  // MN_GETHMENU
     const auto menu = reinterpret_cast<HMENU>(SendMessageA(menuWindow, kGetMenu, 0, 0));

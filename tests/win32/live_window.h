@@ -81,6 +81,8 @@ public:
     static std::wstring MessageBoxText(HWND box);
     void CloseMessageBox(HWND box) const;
     bool WaitUntilNoMenu() const;
+    // Whether the window thread tracks a menu: a popup menu or the menu bar.
+    bool InMenuMode() const;
 
 private:
     void SendKeys(WORD key, unsigned modifiers);

@@ -229,6 +229,11 @@ TEST_P(ContextMenu, OffersTheCommandsOnTheCurrentRow) {
     EXPECT_TRUE(window_.WaitUntilNoMenu());
     EXPECT_EQ(window_.Selected(), std::vector<int>{4});
     EXPECT_TRUE(window_.shell.Opened().empty());
+
+    // F10 alone still goes to the menu bar afterwards.
+    window_.KeyNoWait(VK_F10);
+    EXPECT_TRUE(WaitUntil([&] { return window_.InMenuMode(); }));
+    window_.KeyNoWait(VK_ESCAPE);
 }
 
 INSTANTIATE_TEST_SUITE_P(ResultList, ContextMenu,
