@@ -119,6 +119,11 @@ LiveWindow::LiveWindow(std::string stripLine) {
 }
 
 LiveWindow::~LiveWindow() {
+    // A close posted while a menu is tracked may be taken by the menu's own loop.
+    for (int i = 0; i < 3 && InMenuMode(); ++i) {
+        KeyNoWait(VK_ESCAPE);
+        WaitUntil([&] { return !InMenuMode(); }, std::chrono::seconds(2));
+    }
     for (HWND box; (box = FindThreadWindow("#32770")) != nullptr;) CloseMessageBox(box);
     if (main_ != nullptr) PostMessageA(main_, WM_CLOSE, 0, 0);
     thread_.join();
@@ -169,51 +174,57 @@ void LiveWindow::Key(WORD key, unsigned modifiers) {
 
 void LiveWindow::KeyNoWait(WORD key, unsigned modifiers) { SendKeys(key, modifiers); }
 
-void LiveWindow::SendMouse(int row, DWORD down, DWORD up, int clicks, int offset) {
+void LiveWindow::MovePointer(int row, int offset) {
     RECT rect{};
     SendMessageA(list_, LB_GETITEMRECT, row, reinterpret_cast<LPARAM>(&rect));
     POINT where{rect.left + 8 + offset, (rect.top + rect.bottom) / 2};
     ClientToScreen(list_, &where);
     const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
-    std::vector<INPUT> inputs;
     INPUT move{};
     move.type = INPUT_MOUSE;
     move.mi.dx = MulDiv(where.x, 65535, width - 1);
     move.mi.dy = MulDiv(where.y, 65535, height - 1);
     move.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-    inputs.push_back(move);
+    SendInput(1, &move, sizeof move);
+}
+
+void LiveWindow::SendClicks(int row, DWORD down, DWORD up, int clicks, unsigned modifiers) {
+    // The pointer gets there first, so that the window system's own report of the move comes
+    // before the modifiers go down.
+    MovePointer(row, 0);
+    Settle();
+    std::vector<INPUT> inputs;
+    if (modifiers & kCtrl) inputs.push_back(KeyInput(VK_CONTROL, false));
+    if (modifiers & kShift) inputs.push_back(KeyInput(VK_SHIFT, false));
     for (int i = 0; i < clicks; ++i) {
-        INPUT press = move;
-        press.mi.dwFlags = down | MOUSEEVENTF_ABSOLUTE;
+        INPUT press{};
+        press.type = INPUT_MOUSE;
+        press.mi.dwFlags = down;
         inputs.push_back(press);
-        press.mi.dwFlags = up | MOUSEEVENTF_ABSOLUTE;
+        press.mi.dwFlags = up;
         inputs.push_back(press);
     }
+    if (modifiers & kShift) inputs.push_back(KeyInput(VK_SHIFT, true));
+    if (modifiers & kCtrl) inputs.push_back(KeyInput(VK_CONTROL, true));
     SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
 }
 
 void LiveWindow::Click(int row, unsigned modifiers) {
-    std::vector<INPUT> held;
-    if (modifiers & kCtrl) held.push_back(KeyInput(VK_CONTROL, false));
-    if (modifiers & kShift) held.push_back(KeyInput(VK_SHIFT, false));
-    if (!held.empty()) SendInput(static_cast<UINT>(held.size()), held.data(), sizeof(INPUT));
-    SendMouse(row, MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP, 1);
-    for (INPUT& key : held) key.ki.dwFlags = KEYEVENTF_KEYUP;
-    if (!held.empty()) SendInput(static_cast<UINT>(held.size()), held.data(), sizeof(INPUT));
+    SendClicks(row, MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP, 1, modifiers);
     Settle();
 }
 
 void LiveWindow::DoubleClick(int row) {
-    SendMouse(row, MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP, 2);
+    SendClicks(row, MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP, 2, kNone);
 }
 
 void LiveWindow::RightClick(int row) {
-    SendMouse(row, MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP, 1);
+    SendClicks(row, MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP, 1, kNone);
 }
 
 void LiveWindow::Hover(int row) {
     for (int step = 0; step < 3; ++step) {
-        SendMouse(row, 0, 0, 0, step * 4);
+        MovePointer(row, step * 4);
         Sleep(30);
     }
 }

@@ -3,6 +3,8 @@
 // recording shell in place of the one that would start applications.
 #include "tests/win32/live_window.h"
 
+#include <oleacc.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -234,6 +236,7 @@ TEST_P(ContextMenu, OffersTheCommandsOnTheCurrentRow) {
     window_.KeyNoWait(VK_F10);
     EXPECT_TRUE(WaitUntil([&] { return window_.InMenuMode(); }));
     window_.KeyNoWait(VK_ESCAPE);
+    EXPECT_TRUE(WaitUntil([&] { return !window_.InMenuMode(); }));
 }
 
 INSTANTIATE_TEST_SUITE_P(ResultList, ContextMenu,
@@ -313,14 +316,30 @@ TEST_F(ResultListTest, ARowCutAtTheRightEdgeShowsItsWholeLineAsATip) {
               wideRoot_ + L"\\" + std::wstring(150, L'n') + L".txt");
 }
 
-TEST(Strip, ItsTextIsItsWindowText) {
-    const std::string summary = "Find File(s): 6 items found for *.txt";
+// What assistive technology reads: the strip's accessible object is named with its text.
+TEST(Strip, AssistiveTechnologyReadsItsText) {
+    const std::string summary = "Find File(s): 6 items found matching \"*.txt\"";
     LiveWindow window(summary);
-    EXPECT_TRUE(WaitUntil([&] {
+    ASSERT_TRUE(WaitUntil([&] {
         char text[256] = {};
         GetWindowTextA(window.Strip(), text, sizeof text);
         return summary == text;
     }));
+
+    ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
+    IAccessible* strip = nullptr;
+    ASSERT_EQ(AccessibleObjectFromWindow(window.Strip(), static_cast<DWORD>(OBJID_CLIENT),
+                                         __uuidof(IAccessible), reinterpret_cast<void**>(&strip)),
+              S_OK);
+    VARIANT self{};
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    BSTR name = nullptr;
+    EXPECT_EQ(strip->get_accName(self, &name), S_OK);
+    EXPECT_EQ(std::wstring(name ? name : L""), L"Find File(s): 6 items found matching \"*.txt\"");
+    SysFreeString(name);
+    strip->Release();
+    CoUninitialize();
 }
 
 }  // namespace
