@@ -72,6 +72,9 @@ struct ResultList::Procedure {
     static LRESULT CALLBACK List(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         ResultList& self = *ResultListOf(window);
         const auto previous = reinterpret_cast<WNDPROC>(self.listProcedure_);
+        if (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) {
+            self.RelayToTip(message, wParam, lParam);
+        }
         switch (message) {
             case WM_KEYDOWN:
                 if (Held(VK_CONTROL) && !Held(VK_MENU)) {
@@ -174,16 +177,28 @@ void ResultList::CreateTip() {
                                      nullptr, GetModuleHandleW(nullptr), nullptr);
     if (tip == nullptr) return;  // the list works as well without
     tip_ = reinterpret_cast<WindowHandle>(tip);
-    // One tool, the row under the pointer: its rectangle and text follow the pointer. It
-    // watches the list's mouse messages itself (TTF_SUBCLASS).
+    // One tool, the row under the pointer: its rectangle and text follow the pointer. The
+    // list's mouse messages are relayed to it from here rather than by a subclass of its own,
+    // which would stand between the lister's LB_ADDSTRING and the list box.
     TTTOOLINFOW tool{};
     tool.cbSize = sizeof tool;
-    tool.uFlags = TTF_SUBCLASS | TTF_TRANSPARENT;
+    tool.uFlags = TTF_TRANSPARENT;
     tool.hwnd = Hwnd(list_);
     tool.uId = kTipTool;
     tool.lpszText = const_cast<wchar_t*>(L"");
     SendMessageW(tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
     SendMessageW(tip, WM_SETFONT, SendMessageW(Hwnd(list_), WM_GETFONT, 0, 0), FALSE);
+}
+
+void ResultList::RelayToTip(unsigned message, std::uintptr_t wParam, std::intptr_t lParam) {
+    if (tip_ == 0) return;
+    MSG relayed{};
+    relayed.hwnd = Hwnd(list_);
+    relayed.message = message;
+    relayed.wParam = wParam;
+    relayed.lParam = lParam;
+    relayed.time = static_cast<DWORD>(GetMessageTime());
+    SendMessageW(Hwnd(tip_), TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&relayed));
 }
 
 void ResultList::PointAt(int clientX, int clientY) {

@@ -52,6 +52,7 @@ private:
     void CreateTip();
     // The pointer is over a point of the list: the tip follows it from row to row.
     void PointAt(int clientX, int clientY);
+    void RelayToTip(unsigned message, std::uintptr_t wParam, std::intptr_t lParam);
     void HideTip();
     bool IsCut(int row) const;
     bool PlaceTipOverRow();
