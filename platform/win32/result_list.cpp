@@ -8,6 +8,7 @@
 #include <commctrl.h>
 
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -38,7 +39,9 @@ std::wstring Wide(const std::string& text) {
 }
 
 bool Exists(const std::wstring& path) {
-    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+    // A drive path as long as MAX_PATH or longer is asked in its extended form.
+    const std::wstring asked = path.size() >= MAX_PATH ? L"\\\\?\\" + path : path;
+    return GetFileAttributesW(asked.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 std::wstring Quoted(const std::wstring& path) { return L"\u201C" + path + L"\u201D"; }
@@ -69,7 +72,20 @@ bool PutOnClipboard(HWND owner, const std::wstring& text) {
 }  // namespace
 
 struct ResultList::Procedure {
+    // No exception may leave a window procedure: user32's frames are below it. A command
+    // that runs out of memory (a copy of millions of lines) says so and is not done.
     static LRESULT CALLBACK List(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+        try {
+            return Handle(window, message, wParam, lParam);
+        } catch (const std::bad_alloc&) {
+            ResultListOf(window)->Problem(L"There is not enough memory for this command.");
+        } catch (...) {
+            ResultListOf(window)->Problem(L"This command could not be carried out.");
+        }
+        return 0;
+    }
+
+    static LRESULT Handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         ResultList& self = *ResultListOf(window);
         const auto previous = reinterpret_cast<WNDPROC>(self.listProcedure_);
         if (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) {
@@ -135,7 +151,8 @@ struct ResultList::Procedure {
                 return 0;
             }
             case WM_MOUSEMOVE:
-                self.PointAt(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
+                self.PointAt(static_cast<short>(LOWORD(lParam)),
+                             static_cast<short>(HIWORD(lParam)));
                 break;
             case WM_VSCROLL:
             case WM_MOUSEWHEEL:
@@ -210,7 +227,9 @@ void ResultList::PointAt(int clientX, int clientY) {
     tool.cbSize = sizeof tool;
     tool.hwnd = Hwnd(list_);
     tool.uId = kTipTool;
-    if (row >= 0) SendMessageA(Hwnd(list_), LB_GETITEMRECT, row, reinterpret_cast<LPARAM>(&tool.rect));
+    if (row >= 0) {
+        SendMessageA(Hwnd(list_), LB_GETITEMRECT, row, reinterpret_cast<LPARAM>(&tool.rect));
+    }
     SendMessageW(Hwnd(tip_), TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&tool));
     // Only a row cut at the list's right edge has a tip: its whole line.
     const std::wstring text = row >= 0 && IsCut(row) ? Wide(Line(row)) : std::wstring();
@@ -236,7 +255,8 @@ bool ResultList::IsCut(int row) const {
     RECT rowRect{};
     SendMessageA(list, LB_GETITEMRECT, row, reinterpret_cast<LPARAM>(&rowRect));
     const HDC dc = GetDC(list);
-    const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(list, WM_GETFONT, 0, 0)));
+    const auto font = reinterpret_cast<HGDIOBJ>(SendMessageA(list, WM_GETFONT, 0, 0));
+    const HGDIOBJ old = SelectObject(dc, font);
     SIZE extent{};
     GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
     SelectObject(dc, old);
@@ -272,7 +292,8 @@ int ResultList::RowAt(int clientX, int clientY) const {
     if (clientX < 0 || clientY < 0 || clientX >= client.right || clientY >= client.bottom) {
         return -1;
     }
-    const LRESULT hit = SendMessageA(Hwnd(list_), LB_ITEMFROMPOINT, 0, MAKELPARAM(clientX, clientY));
+    const LRESULT hit =
+        SendMessageA(Hwnd(list_), LB_ITEMFROMPOINT, 0, MAKELPARAM(clientX, clientY));
     if (HIWORD(hit) != 0) return -1;  // outside every row
     // The reply holds the row in 16 bits; the row's rectangle tells beyond that.
     const LRESULT top = SendMessageA(Hwnd(list_), LB_GETTOPINDEX, 0, 0);

@@ -17,6 +17,10 @@
 namespace halvory::testing {
 namespace {
 
+// データ\日本.txt, a name outside code page 1252, as the list shows it.
+const std::string kJapanese =
+    "\xE3\x83\x87\xE3\x83\xBC\xE3\x82\xBF\\\xE6\x97\xA5\xE6\x9C\xAC.txt";
+
 std::string Utf8(const std::filesystem::path& path) {
     const std::u8string text = path.u8string();
     return std::string(text.begin(), text.end());
@@ -28,20 +32,19 @@ class ResultListTest : public ::testing::Test {
 protected:
     ResultListTest() {
         tree_.File("plain.txt");
-        tree_.File("\xE3\x83\x87\xE3\x83\xBC\xE3\x82\xBF/\xE6\x97\xA5\xE6\x9C\xAC.txt");
+        tree_.File(kJapanese);
         tree_.File("sub/inner.txt");
         root_ = Utf8(tree_.Root());
         wideRoot_ = tree_.Root().wstring();
-        window_.AddLines({root_ + "\\plain.txt",
-                          root_ + "\\\xE3\x83\x87\xE3\x83\xBC\xE3\x82\xBF\\\xE6\x97\xA5\xE6\x9C\xAC.txt",
+        window_.AddLines({root_ + "\\plain.txt", root_ + "\\" + kJapanese,
                           root_ + "\\sub\\.", root_ + "\\sub\\..", root_ + "\\sub\\inner.txt",
                           root_ + "\\gone.txt"});
     }
 
     std::wstring Row(int row) const {
-        static const wchar_t* const names[] = {L"plain.txt", L"\u30C7\u30FC\u30BF\\\u65E5\u672C.txt",
-                                               L"sub\\.", L"sub\\..", L"sub\\inner.txt",
-                                               L"gone.txt"};
+        static const wchar_t* const names[] = {
+            L"plain.txt", L"\u30C7\u30FC\u30BF\\\u65E5\u672C.txt",
+            L"sub\\.", L"sub\\..", L"sub\\inner.txt", L"gone.txt"};
         return wideRoot_ + L"\\" + names[row];
     }
 
