@@ -107,6 +107,10 @@ struct ResultList::Procedure {
                     self.OpenCurrent();
                     return 0;
                 }
+                if (Held(VK_SHIFT) && (wParam == VK_UP || wParam == VK_DOWN || wParam == VK_PRIOR ||
+                                       wParam == VK_NEXT || wParam == VK_HOME || wParam == VK_END)) {
+                    self.AnchorAtCurrentRow();
+                }
                 if (wParam == VK_APPS) {
                     self.ShowContextMenu(0, 0, true);
                     return 0;
@@ -126,6 +130,9 @@ struct ResultList::Procedure {
             case WM_CHAR:
                 // Ctrl+A, Ctrl+C and Enter are commands here, not the start of a row's text.
                 if (wParam == 0x01 || wParam == 0x03 || wParam == L'\r') return 0;
+                break;
+            case WM_LBUTTONDOWN:
+                if (wParam & MK_SHIFT) self.AnchorAtCurrentRow();
                 break;
             case WM_RBUTTONDOWN:
                 SetFocus(window);
@@ -317,6 +324,16 @@ std::string ResultList::Line(int row) const {
         SendMessageA(Hwnd(list_), LB_GETTEXT, row, reinterpret_cast<LPARAM>(text.data()));
     text.resize(copied > 0 ? static_cast<size_t>(copied) : 0);
     return text;
+}
+
+void ResultList::AnchorAtCurrentRow() {
+    // Windows starts a filled list with its anchor on the first row, Wine with none, so that a
+    // first Shift+Down there would select nothing.
+    const HWND list = Hwnd(list_);
+    const int row = CurrentRow();
+    if (row >= 0 && SendMessageA(list, LB_GETSELCOUNT, 0, 0) == 0) {
+        SendMessageA(list, LB_SETANCHORINDEX, row, 0);
+    }
 }
 
 void ResultList::SelectAll() {

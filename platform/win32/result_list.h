@@ -45,6 +45,8 @@ private:
     // The row under a point of the list, or -1 where there is none.
     int RowAt(int clientX, int clientY) const;
     int CurrentRow() const;
+    // With nothing selected, a Shift gesture extends from the current row.
+    void AnchorAtCurrentRow();
     std::string Line(int row) const;
     // The shell's open, or a message box naming the path when it failed.
     void OpenPath(const std::wstring& path);

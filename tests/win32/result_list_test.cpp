@@ -92,6 +92,10 @@ INSTANTIATE_TEST_SUITE_P(
     ResultList, Selection,
     ::testing::Values(
         SelectionCase{"ClickSelectsOneRow", {ClickOn(1), ClickOn(4)}, {4}, 4},
+        SelectionCase{"ShiftDownFirstSelectsTheFirstTwoRows", {Press(VK_DOWN, kShift)}, {0, 1},
+                      1},
+        SelectionCase{"ShiftClickFirstSelectsFromTheFirstRow", {ClickOn(2, kShift)}, {0, 1, 2},
+                      2},
         SelectionCase{"ShiftClickExtendsFromTheAnchor",
                       {ClickOn(1), ClickOn(3, kShift), ClickOn(2, kShift)}, {1, 2}, 2},
         SelectionCase{"CtrlClickTogglesARow",
