@@ -27,6 +27,11 @@ ResultList* ResultListOf(HWND list) {
 
 bool Held(int key) { return GetKeyState(key) < 0; }
 
+bool IsMoveKey(WPARAM key) {
+    return key == VK_UP || key == VK_DOWN || key == VK_PRIOR || key == VK_NEXT ||
+           key == VK_HOME || key == VK_END;
+}
+
 // The lines travel in UTF-8, the program's active code page.
 std::wstring Wide(const std::string& text) {
     if (text.empty()) return {};
@@ -107,10 +112,7 @@ struct ResultList::Procedure {
                     self.OpenCurrent();
                     return 0;
                 }
-                if (Held(VK_SHIFT) && (wParam == VK_UP || wParam == VK_DOWN || wParam == VK_PRIOR ||
-                                       wParam == VK_NEXT || wParam == VK_HOME || wParam == VK_END)) {
-                    self.AnchorAtCurrentRow();
-                }
+                if (Held(VK_SHIFT) && IsMoveKey(wParam)) self.AnchorAtCurrentRow();
                 if (wParam == VK_APPS) {
                     self.ShowContextMenu(0, 0, true);
                     return 0;
