@@ -4,6 +4,8 @@
 
 #include <commctrl.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace halvory::testing {
@@ -116,6 +118,15 @@ LiveWindow::LiveWindow(std::string stripLine) {
     SetFocus(list_);
     AttachThreadInput(GetCurrentThreadId(), threadId_, FALSE);
     WaitUntil([&] { return GetForegroundWindow() == main_.load(); });
+    // The first window of a Wine session may take its first input only after a while; the
+    // barrier key is sent until it comes through. Where it never does, no test here can run.
+    if (!WaitUntil([&] { return TrySettle(std::chrono::milliseconds(500)); },
+                   std::chrono::seconds(20))) {
+        std::fprintf(stderr,
+                     "No input reaches the window: Wine's desktop process may have been started "
+                     "without a display (tools/test-windows starts it under one).\n");
+        std::_Exit(1);
+    }
 }
 
 LiveWindow::~LiveWindow() {
@@ -151,21 +162,25 @@ void LiveWindow::SendKeys(WORD key, unsigned modifiers) {
     SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
 }
 
-void LiveWindow::Settle() {
+bool LiveWindow::TrySettle(std::chrono::milliseconds limit) {
     size_t seen;
     {
         std::lock_guard lock(keysMutex_);
         seen = formKeys_.size();
     }
     SendKeys(kBarrierKey, kNone);
-    WaitUntil([&] {
-        std::lock_guard lock(keysMutex_);
-        for (size_t i = seen; i < formKeys_.size(); ++i) {
-            if (formKeys_[i] == kBarrierKey) return true;
-        }
-        return false;
-    });
+    return WaitUntil(
+        [&] {
+            std::lock_guard lock(keysMutex_);
+            for (size_t i = seen; i < formKeys_.size(); ++i) {
+                if (formKeys_[i] == kBarrierKey) return true;
+            }
+            return false;
+        },
+        limit);
 }
+
+void LiveWindow::Settle() { TrySettle(std::chrono::seconds(10)); }
 
 void LiveWindow::Key(WORD key, unsigned modifiers) {
     SendKeys(key, modifiers);

@@ -92,6 +92,7 @@ private:
     // The form's key log as a barrier: input is handled in order, so once a key sent after
     // the gesture has reached the form, so has the gesture.
     void Settle();
+    bool TrySettle(std::chrono::milliseconds limit);
     // A visible window of the class among the window thread's top-level windows, now.
     HWND FindThreadWindow(const char* className) const;
 
