@@ -5,55 +5,13 @@
 
 namespace halvory::bench {
 
-void LineStore::Append(std::string_view line) {
-    const std::size_t need = line.size() + 1;
-    if (chunks_.empty() || chunks_.back().size - used_ < need) {
-        const std::size_t size = std::max(kChunkBytes, need);
-        chunks_.push_back({std::make_unique_for_overwrite<char[]>(size), size});
-        used_ = 0;
-    }
-    const std::size_t block = static_cast<std::size_t>(count_) / kIndexBlock;
-    if (block == index_.size()) index_.push_back(std::make_unique_for_overwrite<std::uint64_t[]>(kIndexBlock));
-
-    Chunk& chunk = chunks_.back();
-    std::memcpy(chunk.bytes.get() + used_, line.data(), line.size());
-    chunk.bytes[used_ + line.size()] = '\0';
-    index_[block][static_cast<std::size_t>(count_) % kIndexBlock] =
-        (static_cast<std::uint64_t>(chunks_.size() - 1) << 32) | used_;
-    used_ += need;
-    ++count_;
-    lineBytes_ += static_cast<std::int64_t>(line.size());
-}
-
-void LineStore::Clear() {
-    chunks_.clear();
-    chunks_.shrink_to_fit();
-    index_.clear();
-    index_.shrink_to_fit();
-    used_ = 0;
-    count_ = 0;
-    lineBytes_ = 0;
-}
-
-const char* LineStore::Line(std::int64_t i) const {
-    const std::uint64_t where =
-        index_[static_cast<std::size_t>(i) / kIndexBlock][static_cast<std::size_t>(i) % kIndexBlock];
-    return chunks_[where >> 32].bytes.get() + (where & 0xFFFFFFFFu);
-}
-
-std::int64_t LineStore::AllocatedBytes() const {
-    std::int64_t bytes = 0;
-    for (const Chunk& chunk : chunks_) bytes += static_cast<std::int64_t>(chunk.size);
-    bytes += static_cast<std::int64_t>(index_.size() * kIndexBlock * sizeof(std::uint64_t));
-    bytes += static_cast<std::int64_t>(chunks_.capacity() * sizeof(Chunk));
-    bytes += static_cast<std::int64_t>(index_.capacity() * sizeof(index_[0]));
-    return bytes;
-}
-
-bool LineStore::WriteTo(std::FILE* out) const {
-    for (std::int64_t i = 0; i < count_; ++i) {
-        const char* line = Line(i);
-        if (std::fputs(line, out) == EOF || std::fputc('\n', out) == EOF) return false;
+bool WriteLines(const LineStore& lines, std::FILE* out) {
+    for (std::int64_t i = 0; i < lines.Count(); ++i) {
+        const std::string_view line = lines.Line(i);
+        if (std::fwrite(line.data(), 1, line.size(), out) != line.size() ||
+            std::fputc('\n', out) == EOF) {
+            return false;
+        }
     }
     return true;
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/file_search.h"
+#include "platform/results/line_store.h"
 #include "platform/window_toolkit.h"
 
 namespace halvory::bench {
@@ -23,37 +24,10 @@ inline double Milliseconds(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
 }
 
-// Result lines stored compactly: the bytes of all lines, each ended by a NUL, in large chunks,
-// and one 8-byte index entry a line, in blocks. Growing never copies what is stored, so the
-// peak is the final size.
-class LineStore {
-public:
-    void Append(std::string_view line);
-    void Clear();
-    std::int64_t Count() const { return count_; }
-    // The line, NUL-ended.
-    const char* Line(std::int64_t i) const;
-    // Bytes of the lines themselves, without their ends.
-    std::int64_t LineBytes() const { return lineBytes_; }
-    // Bytes the store holds from the heap.
-    std::int64_t AllocatedBytes() const;
-    // Writes every line, in order, one per line.
-    bool WriteTo(std::FILE* out) const;
+using results::LineStore;
 
-private:
-    static constexpr std::size_t kChunkBytes = std::size_t{1} << 22;
-    static constexpr std::size_t kIndexBlock = std::size_t{1} << 16;
-
-    struct Chunk {
-        std::unique_ptr<char[]> bytes;
-        std::size_t size;
-    };
-    std::vector<Chunk> chunks_;
-    std::size_t used_ = 0;  // bytes used in the last chunk
-    std::vector<std::unique_ptr<std::uint64_t[]>> index_;
-    std::int64_t count_ = 0;
-    std::int64_t lineBytes_ = 0;
-};
+// Writes every line, in order, one per line.
+bool WriteLines(const LineStore& lines, std::FILE* out);
 
 // A toolkit that has no window: the pump dispatches nothing, the strip and the menus are
 // forgotten, and the list keeps its lines in a LineStore.

@@ -225,7 +225,7 @@ bool PrintLines(const Options& options, const LineStore& lines) {
         std::perror(options.printFile.c_str());
         return false;
     }
-    const bool ok = lines.WriteTo(out);
+    const bool ok = WriteLines(lines, out);
     return std::fclose(out) == 0 && ok;
 }
 

@@ -4,11 +4,15 @@
 #include <utility>
 #include <vector>
 
+#include "core/find_pattern.h"
+#include "core/folder_path.h"
+
 namespace halvory {
 
 namespace {
 
-// Closes a search that is still open when ProgramEnded unwinds through its owner.
+// Closes a search that is still open when an exception (ProgramEnded, an allocation failure)
+// unwinds through its owner.
 class OpenSearch {
 public:
     OpenSearch(FileSearch& files, SearchHandle handle) : files_(files), handle_(handle) {}
@@ -27,7 +31,13 @@ private:
 }  // namespace
 
 std::string_view EntryName(const WIN32_FIND_DATA& entry) {
-    return {entry.cFileName, strnlen(entry.cFileName, MAX_PATH)};
+    return {entry.cFileName, strnlen(entry.cFileName, sizeof entry.cFileName)};
+}
+
+SearchHandle FindFirstWhole(FileSearch& files, const std::string& fileName,
+                            WIN32_FIND_DATA* findData) {
+    if (fileName.find('\0') != std::string::npos) return INVALID_HANDLE_VALUE;
+    return files.FindFirstFileA(fileName.c_str(), findData);
 }
 
 namespace {
@@ -50,8 +60,10 @@ void SearchCore::WalkFolder(const std::string& path) {
 
     // The collected subfolder names, each ended by a NUL (which no name holds), in order.
     std::string SubFolders;
-    state_.WalkHandle = files_.FindFirstFileA(Scratch(path, "*.*").c_str(), &state_.FindData);
+    state_.WalkHandle = FindFirstWhole(files_, Scratch(path, "*.*"), &state_.FindData);
     if (state_.WalkHandle != INVALID_HANDLE_VALUE) {
+        // Closed also when collecting a name fails to allocate and abandons the walk.
+        OpenSearch search(files_, state_.WalkHandle);
         do {
             const WIN32_FIND_DATA& entry = state_.FindData;
             if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
@@ -65,7 +77,7 @@ void SearchCore::WalkFolder(const std::string& path) {
                 ++state_.FileCount;
             }
         } while (files_.FindNextFileA(state_.WalkHandle, &state_.FindData));
-        files_.FindClose(state_.WalkHandle);
+        search.Close();
     }
 
     if (state_.FindMode) {
@@ -87,17 +99,25 @@ void SearchCore::WalkFolder(const std::string& path) {
 }
 
 void SearchCore::ListMatches(const std::string& path) {
-    state_.MatchHandle =
-        files_.FindFirstFileA(Scratch(path, state_.FileSpec).c_str(), &state_.FindData);
+    // A pattern that begins with a drive named the folder the walk started on; each folder is
+    // searched for what follows it.
+    const std::string_view spec = SearchedPart(state_.FileSpec);
+    state_.MatchHandle = FindFirstWhole(files_, Scratch(path, spec), &state_.FindData);
     if (state_.MatchHandle == INVALID_HANDLE_VALUE) return;
     OpenSearch search(files_, state_.MatchHandle);
 
+    // The folder that was searched: a pattern's folder part ("sub\", "..\") is resolved into
+    // the line, so that every line is the real path of its entry.
     std::string line;
     line.reserve(path.size() + MAX_PATH);
+    line.assign(path);
+    AppendFolderPart(line, FolderPartOf(spec));
+    const size_t folderLength = line.size();
     do {
         toolkit_.DoEvents();
         if (!state_.Running) break;
-        line.assign(path).append(EntryName(state_.FindData));
+        line.resize(folderLength);
+        line.append(EntryName(state_.FindData));
         toolkit_.SendMessageA(state_.ListWindow, LB_ADDSTRING, 0,
                               reinterpret_cast<LPARAM>(line.c_str()));
     } while (files_.FindNextFileA(state_.MatchHandle, &state_.FindData));

@@ -14,14 +14,23 @@ namespace halvory {
 // The entry's name: cFileName up to its first NUL.
 std::string_view EntryName(const WIN32_FIND_DATA& entry);
 
+// Opens a search for fileName. A text holding a NUL is refused as an open that fails: the
+// kernel would read it only up to the NUL, as another folder or pattern, and a walk of such a
+// path would find its own cut folder again in every folder below, without end.
+SearchHandle FindFirstWhole(FileSearch& files, const std::string& fileName,
+                            WIN32_FIND_DATA* findData);
+
 class SearchCore {
 public:
     SearchCore(FileSearch& files, WindowToolkit& toolkit) : files_(files), toolkit_(toolkit) {}
 
     // Visits the folder (a path ending in a backslash) and every folder below it, pre-order,
-    // in the order the platform returns entries.
+    // in the order the platform returns entries. An allocation failure (std::bad_alloc) leaves
+    // it with every search closed; the command abandons the walk there.
     void WalkFolder(const std::string& path);
-    // Appends to the result list every entry of the folder that matches FileSpec.
+    // Appends to the result list every entry of the folder that matches FileSpec (what follows
+    // the folder of a pattern that begins with a drive), each as the folder searched (path and
+    // the pattern's folder part) and the entry's name.
     void ListMatches(const std::string& path);
 
     SearchState& State() { return state_; }

@@ -1,8 +1,9 @@
 // The four kernel file-search functions the program reads the file system through, in their
 // narrow-character form, with the record and constants they use. Names and values are the
-// kernel's own, so that the Windows build can forward straight to kernel32.
+// kernel's own; names and paths travel in UTF-8.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/basic_types.h"
@@ -17,7 +18,14 @@ struct FILETIME {
     DWORD dwHighDateTime;
 };
 
-// Laid out exactly like the kernel's WIN32_FIND_DATAA.
+// Bytes of an entry record's name, its final NUL included: a UTF-8 name of any length either
+// platform returns fits (255 UTF-16 units on Windows take at most 765 bytes; a FUSE file system
+// on Linux may give up to 1,024), and so does a name as long as the longest path Linux opens.
+inline constexpr std::size_t kEntryNameSize = 4096;
+
+// The kernel's WIN32_FIND_DATA with every field meaning what it means there, but its own
+// layout: the name, in UTF-8, is not limited to MAX_PATH. On Windows it is filled from the wide
+// record.
 struct WIN32_FIND_DATA {
     DWORD dwFileAttributes;
     FILETIME ftCreationTime;
@@ -27,7 +35,7 @@ struct WIN32_FIND_DATA {
     DWORD nFileSizeLow;
     DWORD dwReserved0;
     DWORD dwReserved1;
-    char cFileName[MAX_PATH];
+    char cFileName[kEntryNameSize];
     char cAlternateFileName[14];
 };
 

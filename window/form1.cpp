@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <string>
+
+#include "core/find_pattern.h"
 
 namespace halvory {
 
@@ -38,6 +41,17 @@ void Form1::mnuFindFiles_Click() {
     state_.FileSpec = toolkit_.InputBox(kFindFilesPrompt, "Find File(s)", "*.exe");
     if (state_.FileSpec.empty()) return;
 
+    // A pattern that begins with a drive ("C:\etc\*.conf", "C:*.txt") names the one folder to
+    // walk; any other is searched for on every drive, folder part and all ("sub\*.txt").
+    std::string start;
+    if (NamesAFolder(state_.FileSpec)) {
+        start = NamedFolder(state_.FileSpec);
+        if (!FolderReadable(start)) {
+            toolkit_.MsgBox(start, MB_ICONINFORMATION, "Path is invalid");
+            return;
+        }
+    }
+
     toolkit_.SetMousePointer(MousePointer::Hourglass);
     state_.Running = true;
     state_.FindMode = true;
@@ -46,10 +60,14 @@ void Form1::mnuFindFiles_Click() {
     toolkit_.SetMenuEnabled(MenuCommand::mnuFolderInfo, false);
     toolkit_.ListClear();
 
-    const DWORD drives = files_.GetLogicalDrives();
-    for (int i = 0; i < 32; ++i) {
-        if ((drives >> i & 1u) && state_.Running) {
-            WalkFolder(std::string(1, static_cast<char>('A' + i)) + ":\\");
+    if (!start.empty()) {
+        Walk(start);
+    } else {
+        const DWORD drives = files_.GetLogicalDrives();
+        for (int i = 0; i < 32; ++i) {
+            if ((drives >> i & 1u) && state_.Running) {
+                Walk(std::string{static_cast<char>('A' + i), ':', '\\'});
+            }
         }
     }
 
@@ -65,7 +83,18 @@ void Form1::mnuFindFiles_Click() {
     toolkit_.Beep();
 }
 
+void Form1::Walk(const std::string& path) {
+    try {
+        WalkFolder(path);
+    } catch (const std::bad_alloc&) {
+        // As a failure inside the walker: the walk is abandoned, its searches closed, and the
+        // command goes on with its next step.
+    }
+}
+
 bool Form1::FolderReadable(const std::string& path) {
+    // Read only up to a NUL, the path would name another folder.
+    if (path.find('\0') != std::string::npos) return false;
     const SearchHandle search = files_.FindFirstFileA((path + "*.*").c_str(), &state_.FindData);
     // The folder was read and held no entry at all: an empty drive root.
     if (search == INVALID_HANDLE_VALUE) return files_.GetLastError() == ERROR_FILE_NOT_FOUND;
@@ -96,10 +125,11 @@ void Form1::mnuFolderInfo_Click() {
     state_.FolderCount = 0;
     state_.FileCount = 0;
 
-    WalkFolder(path);
+    Walk(path);
 
     state_.Running = false;
-    toolkit_.SetMenuCaption(MenuCommand::mnuFolderInfo, "&Folder Info...");
+    // Its start caption again: "&Folder Info..." would share Find Files' mnemonic F.
+    toolkit_.SetMenuCaption(MenuCommand::mnuFolderInfo, "Folder &Info...");
     folderInfoActive_ = false;
     toolkit_.SetMenuEnabled(MenuCommand::mnuFindFiles, true);
     toolkit_.StripClear();

@@ -33,6 +33,9 @@ private:
     bool findFilesActive_ = false;
     bool folderInfoActive_ = false;
 
+    // WalkFolder on path; an allocation failure abandons the walk as a failure inside the
+    // walker does.
+    void Walk(const std::string& path);
     // Whether a search can be opened in the folder; an empty but readable folder passes.
     bool FolderReadable(const std::string& path);
 };

@@ -1,6 +1,5 @@
 #include "platform/posix/drive_table.h"
 
-#include <climits>
 #include <vector>
 
 namespace halvory::posix {
@@ -85,7 +84,6 @@ ResolveResult ResolveSearchPath(const DriveTable& drives, std::string_view fileN
         SwapSeparators(name);
         search.folder += name;
     }
-    if (search.folder.size() >= PATH_MAX) return {std::nullopt, ERROR_FILENAME_EXCED_RANGE};
     return {std::move(search), ERROR_SUCCESS};
 }
 

@@ -19,11 +19,6 @@ constexpr std::array<std::string_view, 26> kPseudoTypes = {
     "hugetlbfs", "binfmt_misc", "efivarfs", "autofs",  "rpc_pipefs", "nsfs",      "selinuxfs",
     "nfsd",     "devfs",    "usbfs",     "sockfs",     "pipefs"};
 
-// Local file systems that stamp times in nanoseconds from the kernel's clock (not a server's,
-// not in seconds or two-second steps as FAT does).
-constexpr std::array<std::string_view, 9> kLocalFineTimeTypes = {
-    "ext4", "ext3", "ext2", "xfs", "btrfs", "tmpfs", "f2fs", "overlay", "bcachefs"};
-
 struct Magic {
     unsigned long value;
     std::string_view type;
@@ -54,7 +49,7 @@ bool OneOf(std::string_view type, const std::array<std::string_view, N>& types) 
 }  // namespace
 
 FileSystemKind KindOfType(std::string_view type) {
-    return {OneOf(type, kPseudoTypes), type == "ext4", OneOf(type, kLocalFineTimeTypes)};
+    return {OneOf(type, kPseudoTypes), type == "ext4"};
 }
 
 void FileSystemKinds::ReadMountTable() {
@@ -78,15 +73,19 @@ void FileSystemKinds::ReadMountTable() {
         auto [known, added] = byDevice_.try_emplace(device, kind);
         if (!added) {
             known->second.pseudo = known->second.pseudo || kind.pseudo;
-            known->second.localFineTimes = known->second.localFineTimes && kind.localFineTimes;
         }
     }
 }
 
 const FileSystemKind& FileSystemKinds::Of(dev_t device, int fd) {
-    if (auto known = byDevice_.find(device); known != byDevice_.end()) return known->second;
-    ReadMountTable();
-    if (auto known = byDevice_.find(device); known != byDevice_.end()) return known->second;
+    if (last_ && device == lastDevice_) return *last_;
+    lastDevice_ = device;
+    auto known = byDevice_.find(device);
+    if (known == byDevice_.end()) {
+        ReadMountTable();
+        known = byDevice_.find(device);
+    }
+    if (known != byDevice_.end()) return *(last_ = &known->second);
     FileSystemKind kind;
     struct statfs info {};
     if (fstatfs(fd, &info) == 0) {
@@ -94,7 +93,7 @@ const FileSystemKind& FileSystemKinds::Of(dev_t device, int fd) {
             if (static_cast<unsigned long>(info.f_type) == magic.value) kind = KindOfType(magic.type);
         }
     }
-    return byDevice_[device] = kind;
+    return *(last_ = &(byDevice_[device] = kind));
 }
 
 }  // namespace halvory::posix

@@ -1,8 +1,7 @@
 // What the search needs to know of the file system a folder is on, asked once a device: whether
 // it is a kernel pseudo file system (proc, sysfs, devtmpfs, cgroup, ...), which searches refuse
 // so that a walk of "/" passes over them as over an unreadable folder; whether it is ext4, whose
-// last entry of a read tells that the folder's end is reached; and whether it stamps file times
-// finely from this machine's clock, which a folder's reuse between two searches relies on.
+// last entry of a read tells that the folder's end is reached.
 #pragma once
 
 #include <sys/types.h>
@@ -15,7 +14,6 @@ namespace halvory::posix {
 struct FileSystemKind {
     bool pseudo = false;
     bool ext4 = false;
-    bool localFineTimes = false;
 };
 
 FileSystemKind KindOfType(std::string_view type);
@@ -29,6 +27,9 @@ private:
     void ReadMountTable();
 
     std::unordered_map<dev_t, FileSystemKind> byDevice_;
+    // The device asked last (a walk stays on one for long), whose entry stays where it is.
+    dev_t lastDevice_ = 0;
+    const FileSystemKind* last_ = nullptr;
 };
 
 }  // namespace halvory::posix

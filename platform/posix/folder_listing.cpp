@@ -2,9 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <linux/openat2.h>
-#include <sys/syscall.h>
-#include <unistd.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -18,34 +16,16 @@ namespace halvory::posix {
 
 namespace {
 
-// File times come from the coarse clock read at the read's start, or from a finer one never
-// behind it; the margin leaves room for a clock that runs up to a tick behind.
-constexpr long kTimestampMarginNs = 100'000'000;
+// Between the walker's read of a folder and the lister's search of it nothing is dispatched:
+// the walker closes its search, switches the list's repaint off and the lister opens its own.
+// That takes microseconds; a read this young is reused, an older one is read again.
+constexpr long long kFreshNs = 5'000'000;
 
-DWORD ErrorFromErrno(int error) {
-    switch (error) {
-        case ENOENT:
-        case ENOTDIR:
-            return ERROR_PATH_NOT_FOUND;
-        case EACCES:
-        case EPERM:
-            return ERROR_ACCESS_DENIED;
-        case ENAMETOOLONG:
-            return ERROR_FILENAME_EXCED_RANGE;
-        case ENOMEM:
-            return ERROR_NOT_ENOUGH_MEMORY;
-        case EIO:
-        case ENXIO:
-        case ENOMEDIUM:
-        case ENODEV:
-            return ERROR_NOT_READY;
-        default:
-            return ERROR_ACCESS_DENIED;
-    }
-}
-
-long long Nanoseconds(const timespec& t) {
-    return static_cast<long long>(t.tv_sec) * 1'000'000'000LL + t.tv_nsec;
+long long MonotonicNow() {
+    timespec now{};
+    // The coarse clock costs no more than a memory read; its tick is a few milliseconds at most.
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    return static_cast<long long>(now.tv_sec) * 1'000'000'000LL + now.tv_nsec;
 }
 
 bool IsFolderEntry(int folderFd, const dirent64& entry, bool& isLink) {
@@ -81,76 +61,41 @@ void ToSystemSpelling(std::string& names) {
 
 }  // namespace
 
-FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept {
-    if (this != &other) {
-        if (fd_ >= 0) close(fd_);
-        fd_ = std::exchange(other.fd_, -1);
+DWORD ErrorFromErrno(int error) {
+    switch (error) {
+        case ENOENT:
+        case ENOTDIR:
+        // A folder swapped for a link (or, beneath the root, for anything leading out of it)
+        // is a folder that vanished.
+        case ELOOP:
+        case EXDEV:
+            return ERROR_PATH_NOT_FOUND;
+        case EACCES:
+        case EPERM:
+            return ERROR_ACCESS_DENIED;
+        case ENAMETOOLONG:
+            return ERROR_FILENAME_EXCED_RANGE;
+        case ENOMEM:
+            return ERROR_NOT_ENOUGH_MEMORY;
+        case EIO:
+        case ENXIO:
+        case ENOMEDIUM:
+        case ENODEV:
+            return ERROR_NOT_READY;
+        default:
+            return ERROR_ACCESS_DENIED;
     }
-    return *this;
 }
 
-FileDescriptor::~FileDescriptor() {
-    if (fd_ >= 0) close(fd_);
+bool FolderListing::Fresh() const {
+    return complete && MonotonicNow() - readEnd < kFreshNs;
 }
 
-bool FolderListing::Unchanged(const FileDescriptor& folder) const {
-    struct stat info {};
-    if (folder.get() < 0 || fstat(folder.get(), &info) != 0) return false;
-    // Times in whole seconds may come from a file system that stamps only seconds (ext4 with
-    // small inodes), where a change just after the read can carry a time up to a second
-    // before it.
-    const bool wholeSeconds = info.st_ctim.tv_nsec == 0 && info.st_mtim.tv_nsec == 0;
-    const long long margin = kTimestampMarginNs + (wholeSeconds ? 1'000'000'000LL : 0);
-    const long long lastChange = std::max(Nanoseconds(info.st_mtim), Nanoseconds(info.st_ctim));
-    return info.st_nlink > 0 && lastChange + margin < Nanoseconds(readStart);
-}
-
-int FolderOpener::OpenOnRootMount(const char* path) {
-    open_how how{};
-    how.flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY;
-    how.resolve = RESOLVE_NO_XDEV;
-    return static_cast<int>(syscall(SYS_openat2, AT_FDCWD, path, &how, sizeof how));
-}
-
-bool FolderOpener::BelowOffRootFolder(const std::string& path) const {
-    return !offRootFolder_.empty() && path.starts_with(offRootFolder_) &&
-           (path.size() == offRootFolder_.size() || path[offRootFolder_.size()] == '/');
-}
-
-FolderOpener::Opened FolderOpener::Open(const std::string& path) {
-    if (root_ == RootMount::Unknown) {
-        // The root mount of this process stays its root mount (nothing here changes root),
-        // and so does its device; an openat2 refused (old kernel, filter) means never again.
-        root_ = RootMount::Unusable;
-        FileDescriptor root(OpenOnRootMount("/"));
-        struct stat info {};
-        if (root.get() >= 0 && fstat(root.get(), &info) == 0) {
-            root_ = RootMount::Usable;
-            rootDevice_ = info.st_dev;
-        }
-    }
-    if (root_ == RootMount::Usable && !BelowOffRootFolder(path)) {
-        FileDescriptor folder(OpenOnRootMount(path.c_str()));
-        if (folder.get() >= 0) return {std::move(folder), rootDevice_, 0};
-        // Any failure is left to the plain open below to tell, as it would have alone.
-        if (errno == EXDEV) offRootFolder_ = path;
-    }
-    FileDescriptor folder(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY));
-    if (folder.get() < 0) return {{}, 0, errno};
-    struct stat info {};
-    if (fstat(folder.get(), &info) != 0) return {{}, 0, errno};
-    return {std::move(folder), info.st_dev, 0};
-}
-
-ReadResult ReadFolder(const std::string& path, bool atDriveRoot, FolderOpener& opener) {
+ReadResult ReadFolder(FileDescriptor folder, dev_t device, bool atDriveRoot,
+                      FileSystemKinds& kinds) {
+    const FileSystemKind& kind = kinds.Of(device, folder.get());
+    if (kind.pseudo) return {nullptr, ERROR_ACCESS_DENIED};
     auto listing = std::make_shared<FolderListing>();
-    clock_gettime(CLOCK_REALTIME_COARSE, &listing->readStart);
-
-    FolderOpener::Opened opened = opener.Open(path);
-    FileDescriptor& folder = opened.folder;
-    if (folder.get() < 0) return {nullptr, {}, ErrorFromErrno(opened.error)};
-    const FileSystemKind& kind = opener.Kinds().Of(opened.device, folder.get());
-    if (kind.pseudo) return {nullptr, {}, ERROR_ACCESS_DENIED};
 
     alignas(dirent64) char buffer[32768];
     bool complete = false;
@@ -179,9 +124,9 @@ ReadResult ReadFolder(const std::string& path, bool atDriveRoot, FolderOpener& o
             lastOffset = entry->d_off;
             const std::string_view name(entry->d_name);
             if (atDriveRoot && (name == "." || name == "..")) continue;
-            // Longer than the entry record can carry: cannot happen with NAME_MAX 255, and a
-            // cut name would lead elsewhere.
-            if (name.size() >= static_cast<size_t>(MAX_PATH)) continue;
+            // Longer than the entry record can carry, a name no path could open: a cut name
+            // would lead elsewhere.
+            if (name.size() >= kEntryNameSize) continue;
             bool isLink = false;
             const bool isFolder = IsFolderEntry(folder.get(), *entry, isLink);
             listing->entries.push_back({static_cast<std::uint32_t>(listing->names.size()),
@@ -198,9 +143,9 @@ ReadResult ReadFolder(const std::string& path, bool atDriveRoot, FolderOpener& o
     }
     ToSystemSpelling(listing->names);
 
-    listing->reusable = complete && kind.localFineTimes;
-    if (!listing->reusable) folder = FileDescriptor();
-    return {std::move(listing), std::move(folder), ERROR_SUCCESS};
+    listing->complete = complete;
+    listing->readEnd = MonotonicNow();
+    return {std::move(listing), ERROR_SUCCESS};
 }
 
 }  // namespace halvory::posix

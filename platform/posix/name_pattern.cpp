@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "platform/posix/simple_case_folding.h"
+
 namespace halvory::posix {
 
 namespace {
@@ -14,18 +16,11 @@ constexpr std::uint32_t kDot = '.';
 // Bytes outside valid UTF-8 fold to units above every code point.
 constexpr std::uint32_t kRawByte = 0x80000000u;
 
-std::uint32_t FoldCodePoint(utf8proc_int32_t codePoint) {
+std::uint32_t FoldCodePoint(std::uint32_t codePoint) {
     if (codePoint < 0x80) {
         return codePoint >= 'A' && codePoint <= 'Z' ? codePoint + ('a' - 'A') : codePoint;
     }
-    // A fold to one code point is the simple folding; where the full folding expands (ß, ŉ),
-    // the lower-case mapping is the simple one.
-    utf8proc_int32_t folded[4];
-    utf8proc_int32_t boundary = 0;
-    const utf8proc_ssize_t length =
-        utf8proc_decompose_char(codePoint, folded, 4, UTF8PROC_CASEFOLD, &boundary);
-    if (length == 1) return static_cast<std::uint32_t>(folded[0]);
-    return static_cast<std::uint32_t>(utf8proc_tolower(codePoint));
+    return SimpleCaseFold(codePoint);
 }
 
 // Glob match with single-star backtracking: linear for the usual patterns. unit(n) is the n-th
@@ -122,7 +117,7 @@ void FoldName(std::string_view name, std::vector<std::uint32_t>& units) {
             units.push_back(kRawByte | bytes[i]);
             ++i;
         } else {
-            units.push_back(FoldCodePoint(codePoint));
+            units.push_back(FoldCodePoint(static_cast<std::uint32_t>(codePoint)));
             i += static_cast<size_t>(length);
         }
     }

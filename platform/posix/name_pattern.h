@@ -1,7 +1,8 @@
 // The wildcard rules of the kernel's directory search, on UTF-8 names: "*" any run of
 // characters, "?" exactly one, everything else itself ignoring case (Unicode simple case
-// folding). "*.*" matches every name, "NAME.*" also matches NAME without an extension, and a
-// pattern ending in "." matches names without one.
+// folding and nothing else, so İ, which only folds to two code points, matches itself alone).
+// "*.*" matches every name, "NAME.*" also matches NAME without an extension, and a pattern
+// ending in "." matches names without one.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,6 @@
 #include "platform/posix/posix_file_search.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace halvory::posix {
@@ -24,24 +25,77 @@ DWORD PosixFileSearch::GetLogicalDrives() {
     return drives_.Mask();
 }
 
-std::shared_ptr<const FolderListing> PosixFileSearch::Listing(const ResolvedSearch& where,
+std::shared_ptr<const FolderListing> PosixFileSearch::Listing(std::string_view fileName,
+                                                              std::string_view prefix,
+                                                              const WalkChain::Place& place,
+                                                              const ResolvedSearch* typed,
                                                               DWORD& error) {
-    // The folder's own times show a change of its entries or of its name since the read; a
-    // search right after another of the same folder needs no second lookup of its path.
-    if (recent_ && recentFolder_ == where.folder && recent_->Unchanged(recentDescriptor_)) {
-        return recent_;
+    const char drive = fileName[0];
+    const std::string& root = *drives_.Root(drive);
+
+    if (place.step == WalkChain::Step::Same) {
+        WalkChain::Level& level = *place.level;
+        if (level.reads.back()->Fresh()) return level.reads.back();
+        FolderOpener::Opened opened = opener_.OpenWalked(drive, root, level.physical);
+        if (opened.folder.get() < 0) {
+            error = ErrorFromErrno(opened.error);
+            return nullptr;
+        }
+        ReadResult read = ReadFolder(std::move(opened.folder), opened.device, level.atDriveRoot,
+                                     opener_.Kinds());
+        error = read.error;
+        if (read.listing) walk_.Reread(level, read.listing);
+        return std::move(read.listing);
     }
-    ReadResult read = ReadFolder(where.folder, where.atDriveRoot, opener_);
-    error = read.error;
-    if (read.listing && read.listing->reusable) {
-        recent_ = read.listing;
-        recentFolder_ = where.folder;
-        recentDescriptor_ = std::move(read.folder);
+
+    FolderOpener::Opened opened;
+    WalkChain::Level* parent = place.level;
+    WalkChain::Level& level = walk_.Next(prefix);
+    if (place.step == WalkChain::Step::Subfolder) {
+        level.physical.assign(parent->physical);
+        if (!level.physical.empty()) level.physical += '/';
+        const size_t nameStart = level.physical.size();
+        level.physical.append(place.name);
+        // Back to the POSIX spelling: "/" in a name stands for "\".
+        for (size_t i = nameStart; i < level.physical.size(); ++i) {
+            if (level.physical[i] == '/') level.physical[i] = '\\';
+        }
+        opened = opener_.OpenWalked(drive, root, level.physical);
+        // A folder met again below itself: a loop of mounts, passed over as a link would be.
+        if (opened.inode != 0 && walk_.Holds(opened.device, opened.inode)) {
+            error = ERROR_PATH_NOT_FOUND;
+            return nullptr;
+        }
     } else {
-        recent_.reset();
-        recentDescriptor_ = FileDescriptor();
+        std::string_view logical(typed->folder);
+        logical.remove_prefix(std::min(root.size(), logical.size()));
+        while (!logical.empty() && logical.front() == '/') logical.remove_prefix(1);
+        opened = opener_.OpenTyped(drive, root, std::string(logical));
+        level.physical = std::move(opened.physical);
+        level.atDriveRoot = typed->atDriveRoot;
+        level.typed = true;
     }
+    if (opened.folder.get() < 0) {
+        error = ErrorFromErrno(opened.error);
+        return nullptr;
+    }
+    level.device = opened.device;
+    level.inode = opened.inode;
+    ReadResult read = ReadFolder(std::move(opened.folder), opened.device, level.atDriveRoot,
+                                 opener_.Kinds());
+    error = read.error;
+    if (read.listing) walk_.Enter(read.listing);
     return std::move(read.listing);
+}
+
+std::shared_ptr<const NamePattern> PosixFileSearch::Compiled(std::string_view pattern) {
+    for (CompiledPattern& known : compiled_) {
+        if (known.pattern && known.text == pattern) return known.pattern;
+    }
+    // The slot not used last gives way.
+    std::swap(compiled_[0], compiled_[1]);
+    compiled_[0] = {std::string(pattern), std::make_shared<const NamePattern>(pattern)};
+    return compiled_[0].pattern;
 }
 
 SearchHandle PosixFileSearch::FindFirstFileA(const char* fileName, WIN32_FIND_DATA* findData) {
@@ -49,13 +103,32 @@ SearchHandle PosixFileSearch::FindFirstFileA(const char* fileName, WIN32_FIND_DA
         lastError_ = ERROR_INVALID_NAME;
         return INVALID_HANDLE_VALUE;
     }
-    DWORD error = ERROR_SUCCESS;
-    const ResolvedSearch* where = resolver_.Resolve(drives_, fileName, error);
-    if (!where) {
-        lastError_ = error;
-        return INVALID_HANDLE_VALUE;
+    const std::string_view text(fileName);
+    // The walk's searches stand in its chain of folders; only a typed path is resolved.
+    // memrchr, not a byte loop: the pattern after the last backslash may be long.
+    const auto* separator = static_cast<const char*>(memrchr(text.data(), '\\', text.size()));
+    const std::string_view prefix =
+        separator ? text.substr(0, static_cast<size_t>(separator - text.data()) + 1)
+                  : std::string_view{};
+    WalkChain::Place place = walk_.Locate(prefix);
+    // A typed folder searched again after a while is typed anew: its links may lead elsewhere
+    // now. (The walk's own folders never are: a link is never followed into them.)
+    if (place.step == WalkChain::Step::Same && place.level->typed &&
+        !place.level->reads.back()->Fresh()) {
+        place = walk_.Retype();
     }
-    std::shared_ptr<const FolderListing> listing = Listing(*where, error);
+    DWORD error = ERROR_SUCCESS;
+    const ResolvedSearch* typed = nullptr;
+    std::string_view pattern = text.substr(prefix.size());
+    if (place.step == WalkChain::Step::Typed) {
+        typed = resolver_.Resolve(drives_, text, error);
+        if (!typed) {
+            lastError_ = error;
+            return INVALID_HANDLE_VALUE;
+        }
+        pattern = typed->pattern;
+    }
+    std::shared_ptr<const FolderListing> listing = Listing(text, prefix, place, typed, error);
     if (!listing) {
         lastError_ = error;
         return INVALID_HANDLE_VALUE;
@@ -71,13 +144,13 @@ SearchHandle PosixFileSearch::FindFirstFileA(const char* fileName, WIN32_FIND_DA
     }
     Search& search = searchSlots_[slot];
     search.listing = std::move(listing);
-    search.pattern.emplace(where->pattern);
+    search.pattern = Compiled(pattern);
     search.next = 0;
     search.open = true;
     // 31 bits, so that a handle is never negative.
     search.generation = search.generation % 0x7FFFFFFF + 1;
 
-    if (where->pattern.empty() || !DeliverNext(search, findData)) {
+    if (pattern.empty() || !DeliverNext(search, findData)) {
         Release(slot);
         lastError_ = ERROR_FILE_NOT_FOUND;
         return INVALID_HANDLE_VALUE;
@@ -125,7 +198,8 @@ bool PosixFileSearch::DeliverNext(Search& search, WIN32_FIND_DATA* findData) {
     while (search.next < listing.entries.size()) {
         const FolderListing::Entry& entry = listing.entries[search.next++];
         const std::string_view name = listing.Name(entry);
-        if (!search.pattern->Matches(name)) continue;
+        // The listing holds no name longer than the record's field; never written past it.
+        if (name.size() >= sizeof findData->cFileName || !search.pattern->Matches(name)) continue;
         std::memset(findData, 0, offsetof(WIN32_FIND_DATA, cFileName));
         findData->dwFileAttributes = entry.isFolder ? FILE_ATTRIBUTE_DIRECTORY
                                      : entry.isLink ? FILE_ATTRIBUTE_REPARSE_POINT

@@ -3,15 +3,17 @@
 
 #include <cstdint>
 #include <memory>
-#include <optional>
+#include <string_view>
 #include <string>
 #include <vector>
 
 #include "platform/file_search.h"
 #include "platform/posix/drive_table.h"
 #include "platform/posix/folder_listing.h"
+#include "platform/posix/folder_opener.h"
 #include "platform/posix/name_pattern.h"
 #include "platform/posix/search_path_resolver.h"
+#include "platform/posix/walk_chain.h"
 
 namespace halvory::posix {
 
@@ -30,15 +32,22 @@ public:
 private:
     struct Search {
         std::shared_ptr<const FolderListing> listing;
-        std::optional<NamePattern> pattern;
+        std::shared_ptr<const NamePattern> pattern;
         size_t next = 0;
         std::uint32_t generation = 0;
         bool open = false;
     };
 
-    // The folder's entries: those just read for the search before, when the folder has not
-    // changed since, so that a folder walked and then searched for a pattern is read once.
-    std::shared_ptr<const FolderListing> Listing(const ResolvedSearch& where, DWORD& error);
+    // The folder's entries: those just read for the search before of the same folder, when
+    // that read is fresh, so that a folder walked and then searched for a pattern is read once.
+    // typed: the resolution of a search that is not the walk's (Typed), else nullptr.
+    std::shared_ptr<const FolderListing> Listing(std::string_view fileName,
+                                                 std::string_view prefix,
+                                                 const WalkChain::Place& place,
+                                                 const ResolvedSearch* typed, DWORD& error);
+    // The compiled pattern, made again only when the pattern changes: the walk's "*.*" and the
+    // lister's pattern take turns.
+    std::shared_ptr<const NamePattern> Compiled(std::string_view pattern);
     Search* Find(SearchHandle handle);
     bool DeliverNext(Search& search, WIN32_FIND_DATA* findData);
     void Release(size_t slot);
@@ -46,11 +55,14 @@ private:
     DriveTable drives_;
     SearchPathResolver resolver_;
     FolderOpener opener_;
+    WalkChain walk_;
     std::vector<Search> searchSlots_;
     std::vector<size_t> freeSlots_;
-    std::shared_ptr<const FolderListing> recent_;
-    std::string recentFolder_;
-    FileDescriptor recentDescriptor_;
+    struct CompiledPattern {
+        std::string text;
+        std::shared_ptr<const NamePattern> pattern;
+    };
+    CompiledPattern compiled_[2];
     DWORD lastError_ = ERROR_SUCCESS;
 };
 

@@ -1,7 +1,5 @@
 #include "platform/posix/search_path_resolver.h"
 
-#include <climits>
-
 namespace halvory::posix {
 
 namespace {
@@ -47,7 +45,7 @@ const ResolvedSearch* SearchPathResolver::Resolve(const DriveTable& drives,
             prefix.substr(parent.prefix.size(), prefix.size() - parent.prefix.size() - 1);
         const std::string& parentFolder = parent.search.folder;
         const size_t size = parentFolder.size() + (parentFolder.back() != '/') + name.size();
-        if (PlainName(name) && size < PATH_MAX) {
+        if (PlainName(name)) {
             ResolvedFolder child;
             child.search.folder.reserve(size);
             child.search.folder.assign(parentFolder);

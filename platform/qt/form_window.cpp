@@ -2,9 +2,13 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QMenuBar>
+#include <QShortcut>
 
 #include "platform/qt/client_area.h"
+#include "platform/qt/menu_bar_style.h"
 
 namespace halvory::qt {
 
@@ -23,10 +27,22 @@ FormWindow::FormWindow() : client_(new ClientArea(this)) {
     findFiles_->setObjectName("mnuFindFiles");
     folderInfo_ = menuBar()->addAction("Folder &Info...");
     folderInfo_->setObjectName("mnuFolderInfo");
+    menuBar()->setStyle(new MenuBarStyle(this));
+    // F10 reaches the menu bar as Alt does.
+    auto* menuKey = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    connect(menuKey, &QShortcut::activated, this, &FormWindow::EnterMenuBar);
     setCentralWidget(client_);
 
     decorationWatch_.setInterval(kDecorationCheckInterval);
     decorationWatch_.callOnTimeout(this, &FormWindow::KeepCentreAfterDecoration);
+}
+
+void FormWindow::EnterMenuBar() {
+    // The menu bar enters its keyboard use on a press and release of Alt alone.
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
+    QCoreApplication::sendEvent(this, &press);
+    QCoreApplication::sendEvent(this, &release);
 }
 
 void FormWindow::ResizeClient(QSize size) {

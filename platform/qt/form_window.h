@@ -40,6 +40,8 @@ protected:
 
 private:
     void KeepCentreAfterDecoration();
+    // Puts the menu bar in its keyboard use, its first command current.
+    void EnterMenuBar();
 
     ClientArea* client_;
     QAction* findFiles_;

@@ -20,6 +20,8 @@ InputPrompt::InputPrompt(QWidget* parent, const QString& prompt, const QString& 
     prompt_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     prompt_->setMinimumWidth(prompt_->fontMetrics().averageCharWidth() * 45);
 
+    // Assistive technology names the edit field with the prompt.
+    prompt_->setBuddy(answer_);
     answer_->setText(defaultAnswer);
     answer_->selectAll();
 
@@ -38,7 +40,12 @@ InputPrompt::InputPrompt(QWidget* parent, const QString& prompt, const QString& 
 }
 
 QString InputPrompt::Answer() const {
-    return result() == QDialog::Accepted ? answer_->text() : QString();
+    if (result() != QDialog::Accepted) return QString();
+    // A pasted text may hold a NUL, where every path and pattern ends: the answer is what
+    // comes before it.
+    const QString text = answer_->text();
+    const qsizetype nul = text.indexOf(QChar(u'\0'));
+    return nul < 0 ? text : text.left(nul);
 }
 
 }  // namespace halvory::qt

@@ -1,11 +1,13 @@
 #include "platform/qt/list_box.h"
 
 #include <algorithm>
+#include <new>
 #include <string_view>
 
 namespace halvory::qt {
 
-ListBox::ListBox(QWidget* parent) : widget_(new ResultListWidget(lines_, parent)) {
+ListBox::ListBox(QWidget* parent) : widget_(new ResultListWidget(lines_, actions_, parent)) {
+    actions_.SetOwner(widget_);
     handOverTimer_.setSingleShot(true);
     handOverTimer_.callOnTimeout([this] {
         if (redraw_) HandOver();
@@ -18,7 +20,12 @@ ListBox::~ListBox() { delete widget_; }
 LRESULT ListBox::SendMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
     case LB_ADDSTRING:
-        lines_.Append(std::string_view(reinterpret_cast<const char*>(lParam)));
+        try {
+            lines_.Append(std::string_view(reinterpret_cast<const char*>(lParam)));
+        } catch (const std::bad_alloc&) {
+            // The line is lost, as when the window system's list has no room: LB_ERRSPACE.
+            return -2;
+        }
         // With repainting off, turning it on again hands the new rows over.
         if (redraw_ && !handOverTimer_.isActive()) HandOverSoon();
         return static_cast<LRESULT>(lines_.Count() - 1);

@@ -12,7 +12,8 @@
 #include <chrono>
 #include <cstdint>
 
-#include "platform/qt/line_store.h"
+#include "platform/results/line_store.h"
+#include "platform/qt/result_actions.h"
 #include "platform/qt/result_list_widget.h"
 #include "platform/window_toolkit.h"
 
@@ -30,6 +31,7 @@ public:
     ~ListBox();
 
     ResultListWidget* Widget() { return widget_; }
+    ResultActions& Actions() { return actions_; }
 
     LRESULT SendMessage(UINT msg, WPARAM wParam, LPARAM lParam);
     void Clear();
@@ -41,7 +43,8 @@ private:
     void HandOverSoon();
     void HandOver();
 
-    LineStore lines_;
+    results::LineStore lines_;
+    ResultActions actions_;
     ResultListWidget* widget_;  // a child of the parent, deleted with the lines it paints
     QTimer handOverTimer_;
     QElapsedTimer sinceHandOver_;

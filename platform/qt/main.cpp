@@ -2,6 +2,7 @@
 // the one drive C: at "/".
 #include <QApplication>
 
+#include "platform/posix/native_path.h"
 #include "platform/posix/posix_file_search.h"
 #include "platform/qt/qt_toolkit.h"
 #include "window/form1.h"
@@ -11,9 +12,13 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName("Halvory");
     QGuiApplication::setDesktopFileName("halvory");
 
-    halvory::posix::PosixFileSearch files;
+    const halvory::posix::DriveTable drives = halvory::posix::DriveTable::Default();
+    halvory::posix::PosixFileSearch files(drives);
     halvory::qt::QtToolkit toolkit;
+    // The list's commands reach a result's file through the same drives as the search.
+    toolkit.SetNativePaths([drives](std::string_view line) {
+        return halvory::posix::NativePath(drives, line);
+    });
     halvory::Form1 form(files, toolkit);
-    toolkit.Show(form);
-    return QApplication::exec();
+    return toolkit.Run(form);
 }

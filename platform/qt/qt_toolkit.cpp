@@ -11,9 +11,11 @@
 #include <QThread>
 #include <QWindow>
 #include <algorithm>
+#include <utility>
 
 #include "platform/qt/client_area.h"
 #include "platform/qt/form_window.h"
+#include "platform/qt/halvory_icon.h"
 #include "platform/qt/input_prompt.h"
 #include "platform/qt/key_preview.h"
 #include "platform/qt/list_box.h"
@@ -39,11 +41,20 @@ constexpr int kShowTimeoutMs = 2000;
 QtToolkit::QtToolkit()
     : window_(std::make_unique<FormWindow>()),
       list_(std::make_unique<ListBox>(window_->Client())) {
+    // Every window of the program, the prompts and message boxes too, shows Halvory's icon.
+    QApplication::setWindowIcon(HalvoryIcon());
+    window_->setWindowIcon(HalvoryIcon());
     window_->Client()->OnResize([this] {
         if (loaded_) Dispatch([this] { form_->Form_Resize(); });
     });
     window_->OnClose([this] {
-        if (ended_ || !loaded_) return true;
+        if (ended_) return true;
+        // Closed before the form has loaded: there is no handler to ask yet, and the program
+        // ends as a close ends it at any other moment.
+        if (!loaded_) {
+            EndProgram();
+            return true;
+        }
         int cancel = 0;
         Dispatch([this, &cancel] { form_->Form_Unload(cancel); });
         return ended_ || cancel == 0;
@@ -63,13 +74,21 @@ QtToolkit::~QtToolkit() {
 }
 
 template <typename Handler>
-void QtToolkit::Dispatch(Handler&& handler) {
-    if (!form_ || !loaded_ || ended_) return;
+void QtToolkit::Guarded(Handler&& handler) {
     try {
         handler();
     } catch (const ProgramEnded&) {
         // The program ended inside the handler; its walk has unwound.
+    } catch (...) {
+        // Anything else (in practice std::bad_alloc) ends this handler only: the window and
+        // the program go on, as after a handler that returned.
     }
+}
+
+template <typename Handler>
+void QtToolkit::Dispatch(Handler&& handler) {
+    if (!form_ || !loaded_ || ended_) return;
+    Guarded(std::forward<Handler>(handler));
 }
 
 void QtToolkit::Show(FormEvents& form) {
@@ -83,6 +102,8 @@ void QtToolkit::Show(FormEvents& form) {
     bool resized = false;
     while (!deadline.hasExpired()) {
         QCoreApplication::processEvents();
+        if (beforeLoad_) Guarded(std::exchange(beforeLoad_, nullptr));
+        if (ended_) return;
         const QSize client = window_->Client()->size();
         const bool exposed = window_->windowHandle() && window_->windowHandle()->isExposed();
         if (exposed && client == FormWindow::kClientSize) break;
@@ -98,13 +119,25 @@ void QtToolkit::Show(FormEvents& form) {
     });
     window_->windowHandle()->installEventFilter(keyPreview_);
 
-    form.Form_Load();
+    Guarded([this] { form_->Form_Load(); });
     loaded_ = true;
     Dispatch([this] { form_->Form_Resize(); });
     list_->Widget()->setFocus();
 }
 
+int QtToolkit::Run(FormEvents& form) {
+    Show(form);
+    // Ended inside Show: the event loop would never be told to stop.
+    if (ended_) return 0;
+    return QApplication::exec();
+}
+
 QMainWindow* QtToolkit::MainWindow() { return window_.get(); }
+
+void QtToolkit::SetNativePaths(
+    std::function<std::optional<std::string>(std::string_view line)> nativePathOf) {
+    list_->Actions().SetNativePaths(std::move(nativePathOf));
+}
 
 void QtToolkit::DoEvents() {
     // The walk pumps once a folder and once a match, up to a million times a second; asking
@@ -154,6 +187,8 @@ void QtToolkit::SetMenuEnabled(MenuCommand command, bool enabled) {
 }
 
 void QtToolkit::SetMousePointer(MousePointer pointer) {
+    // The hourglass is up for the length of a run: what the strip shows meanwhile is progress.
+    window_->Client()->Strip()->SetAnnouncing(pointer != MousePointer::Hourglass);
     if (pointer == MousePointer::Hourglass) {
         window_->setCursor(Qt::WaitCursor);
     } else {

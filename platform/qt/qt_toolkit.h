@@ -2,12 +2,14 @@
 // strip, the prompts and message boxes, the event pump and the end of the program.
 //
 // Construct it after the QApplication; Show attaches the window's handlers and shows it. Every
-// handler the toolkit calls from a Qt event runs guarded: ProgramEnded never crosses a Qt
-// frame, and once the program has ended no handler is called any more.
+// handler the toolkit calls from a Qt event runs guarded: no exception (ProgramEnded or any
+// other) ever crosses a Qt frame, and once the program has ended no handler is called any more.
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -30,9 +32,18 @@ public:
     QtToolkit& operator=(const QtToolkit&) = delete;
 
     // Creates and shows the window, runs Form_Load and the first Form_Resize; from then on
-    // the window's events call the form's handlers.
+    // the window's events call the form's handlers. A close before the form is loaded ends
+    // the program there, and the form is never loaded.
     void Show(FormEvents& form);
+    // Show, then the event loop until the program ends: the program's exit code, 0.
+    int Run(FormEvents& form);
+    // A test seam: runs once inside Show, after the window is shown and before the form is
+    // loaded (where a close from the window system can come).
+    void SetBeforeLoadHook(std::function<void()> hook) { beforeLoad_ = std::move(hook); }
     QMainWindow* MainWindow();
+    // How the result list's commands find a result's file: without it they cannot open or
+    // locate results, and the list offers no Linux paths.
+    void SetNativePaths(std::function<std::optional<std::string>(std::string_view line)> nativePathOf);
     // Whether EndProgram has been called.
     bool Ended() const { return ended_; }
 
@@ -71,9 +82,12 @@ public:
     void EndProgram() override;
 
 private:
-    // Calls one of the form's handlers from a Qt event.
+    // Calls one of the form's handlers from a Qt event, once the form is loaded.
     template <typename Handler>
     void Dispatch(Handler&& handler);
+    // Calls a handler so that no exception leaves it: Qt's frames may not be unwound.
+    template <typename Handler>
+    static void Guarded(Handler&& handler);
     QAction* Command(MenuCommand command);
     // After a modal box: a close inside it ends the handler that opened it.
     void ThrowIfEnded() const;
@@ -82,6 +96,7 @@ private:
     std::unique_ptr<ListBox> list_;
     KeyPreview* keyPreview_ = nullptr;  // owned by window_
     FormEvents* form_ = nullptr;
+    std::function<void()> beforeLoad_;
     bool loaded_ = false;
     bool ended_ = false;
     std::chrono::steady_clock::time_point lastDispatch_{};

@@ -1,21 +1,37 @@
 // List1: the result lines in one column, painted straight from the line store. Every row has
 // the same height, so a paint draws only the rows in view and a new line costs nothing until
 // the list is told how many rows it shows. No horizontal extent: a line wider than the list is
-// cut at its right edge. The last row in view may be cut at the bottom edge.
+// cut at its right edge, and shows whole as a tooltip. The last row in view may be cut at the
+// bottom edge.
 //
-// The vertical scroll bar's value is the first row in view. One row is current: it is shown
-// highlighted and moved by a click or by the arrow, page, Home and End keys, which keep it in
-// view.
+// The vertical scroll bar's value is the first row in view. The selection is extended, as in a
+// multiple-selection list box: a click selects one row, Shift extends from the anchor, Ctrl
+// toggles a row (Ctrl with the keys moves the current row alone, Ctrl+Space toggles it), Ctrl+A
+// selects all. One row is current: the keys move it and keep it in view. Enter or a double-click
+// opens the current row; the Menu key, Shift+F10 and a right-click open the commands on it;
+// Ctrl+C copies the selected rows; selected rows can be dragged out.
 #pragma once
 
 #include <QAbstractScrollArea>
+#include <QAccessible>
+#include <QMenu>
+#include <QPoint>
+#include <QPointer>
 #include <QString>
 #include <cstdint>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/qt/row_selection.h"
+
+namespace halvory::results {
+class LineStore;
+}
 
 namespace halvory::qt {
 
-class LineStore;
+class ResultActions;
 
 class ResultListWidget final : public QAbstractScrollArea {
     Q_OBJECT
@@ -27,10 +43,11 @@ public:
         std::int64_t end = 0;
     };
 
-    ResultListWidget(const LineStore& lines, QWidget* parent);
+    ResultListWidget(const results::LineStore& lines, ResultActions& actions, QWidget* parent);
+    ~ResultListWidget() override;
 
     // Shows the store's first `rows` lines (at most the store's count); the others stay
-    // unshown until the next call.
+    // unshown until the next call. Fewer rows than before (a cleared list) clear the selection.
     void ShowRows(std::int64_t rows);
     // Scrolls so that the last row shown is in view at the bottom.
     void ScrollToEnd();
@@ -44,9 +61,23 @@ public:
     std::int64_t FirstVisibleRow() const;
     // Rows that fit in the view whole; at least one.
     int WholeVisibleRows() const;
+    // The row's place in the viewport (it may lie outside it).
+    QRect RowRect(std::int64_t row) const;
     // -1 while no row is current.
     std::int64_t CurrentRow() const { return current_; }
+    std::int64_t AnchorRow() const { return anchor_; }
+    const RowSelection& Selection() const { return selection_; }
+    // The selected rows' bytes, in order.
+    std::vector<std::string_view> SelectedLines() const;
     RowSpan LastPaintedRows() const { return lastPainted_; }
+    // The commands' menu while it is open.
+    QMenu* ContextMenu() const { return menu_; }
+
+    // What assistive technology reads and changes (the list's accessible interface).
+    void SetCurrentRow(std::int64_t row);
+    void SelectRow(std::int64_t row, bool selected);
+    // A registered accessible interface for the row, made once and kept while the row exists.
+    QAccessible::Id RowAccessibleId(std::int64_t row);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -54,18 +85,42 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
     void UpdateScrollRange();
     // Makes the row current and scrolls just enough to bring it into view.
     void MoveCurrentTo(std::int64_t row);
+    // The row at a point of the viewport, or -1.
+    std::int64_t RowAt(QPoint point) const;
+    void SelectionChanged();
+    void OpenMenu(QPoint viewportPos);
+    void OpenCurrent();
+    void CopySelection();
+    void StartDrag();
+    void DropRowAccessibles();
 
-    const LineStore& lines_;
+    const results::LineStore& lines_;
+    ResultActions& actions_;
     std::int64_t rows_ = 0;
     std::int64_t current_ = -1;
+    std::int64_t anchor_ = -1;
+    RowSelection selection_;
     int rowHeight_ = 1;
     RowSpan lastPainted_;
+    // A press on a selected row keeps the selection for a drag; the release selects the row.
+    QPoint pressPos_;
+    std::int64_t pressRow_ = -1;
+    bool selectOnRelease_ = false;
+    QPointer<QMenu> menu_;
+    std::unordered_map<std::int64_t, QAccessible::Id> rowAccessibles_;
 };
 
 }  // namespace halvory::qt

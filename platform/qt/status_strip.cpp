@@ -1,13 +1,22 @@
 #include "platform/qt/status_strip.h"
 
+#include <algorithm>
+#include <new>
+
+#include <QAccessible>
+#include <QEvent>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QString>
+
+#include "platform/qt/accessible_factory.h"
 
 namespace halvory::qt {
 
 StatusStrip::StatusStrip(QWidget* parent) : QWidget(parent) {
+    InstallAccessibleFactory();
     setObjectName("Picture1");
-    setFixedHeight(kHeight);
+    FitToFont();
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Window);
     repaintTimer_.setSingleShot(true);
@@ -28,6 +37,19 @@ void StatusStrip::Print(std::string_view line) {
     }
     ++lineCount_;
     RepaintSoon();
+    if (announcing_ && QAccessible::isActive()) {
+        QAccessibleEvent changed(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&changed);
+    }
+}
+
+QString StatusStrip::Text() const {
+    QString text;
+    for (std::size_t i = 0; i < lineCount_; ++i) {
+        if (i > 0) text += u'\n';
+        text += QString::fromUtf8(lines_[i].data(), static_cast<qsizetype>(lines_[i].size()));
+    }
+    return text;
 }
 
 std::vector<std::string> StatusStrip::Lines() const {
@@ -38,17 +60,33 @@ void StatusStrip::RepaintSoon() {
     if (!repaintTimer_.isActive()) repaintTimer_.start();
 }
 
+void StatusStrip::FitToFont() { setFixedHeight(std::max(kHeight, fontMetrics().height())); }
+
+void StatusStrip::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange) FitToFont();
+    QWidget::changeEvent(event);
+}
+
+QString StatusStrip::ShownLine(std::size_t i) const {
+    if (i >= lineCount_) return {};
+    const QString text =
+        QString::fromUtf8(lines_[i].data(), static_cast<qsizetype>(lines_[i].size()));
+    // The middle of a long path goes, so that its drive and its last folder stay in view.
+    return fontMetrics().elidedText(text, Qt::ElideMiddle, std::max(0, width() - 2 * kInset));
+}
+
 void StatusStrip::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setPen(palette().color(QPalette::WindowText));
     const QFontMetrics metrics = fontMetrics();
-    constexpr int kInset = 2;  // keeps the text off the window's left edge
     int top = 0;
-    for (std::size_t i = 0; i < lineCount_ && top < height(); ++i) {
-        const QString text = QString::fromUtf8(lines_[i].data(),
-                                               static_cast<qsizetype>(lines_[i].size()));
-        painter.drawText(kInset, top + metrics.ascent(), text);
-        top += metrics.lineSpacing();
+    try {
+        for (std::size_t i = 0; i < lineCount_ && top < height(); ++i) {
+            painter.drawText(kInset, top + metrics.ascent(), ShownLine(i));
+            top += metrics.lineSpacing();
+        }
+    } catch (const std::bad_alloc&) {
+        // Called by Qt, which no exception may cross: the lines not drawn yet stay blank.
     }
 }
 

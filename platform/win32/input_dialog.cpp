@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <exception>
 #include <vector>
 
 namespace halvory::win32 {
@@ -62,11 +63,22 @@ private:
 struct Exchange {
     std::string_view prompt, title, defaultAnswer;
     std::string answer;
+    // What the dialog procedure could not do; raised again once the dialog has closed, as no
+    // exception may cross user32's frames around the procedure.
+    std::exception_ptr failure;
 };
 
 std::string Terminated(std::string_view text) { return std::string(text); }
 
-INT_PTR CALLBACK InputDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+// Every path and pattern ends at a NUL: the answer is what comes before one, whatever length
+// the edit control reports.
+std::string UpToNul(std::string text) {
+    const size_t nul = text.find('\0');
+    if (nul != std::string::npos) text.resize(nul);
+    return text;
+}
+
+INT_PTR HandleDialogMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_INITDIALOG: {
             auto* exchange = reinterpret_cast<Exchange*>(lParam);
@@ -86,7 +98,7 @@ INT_PTR CALLBACK InputDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARA
                 std::string text(static_cast<size_t>(GetWindowTextLengthA(answer)) + 1, '\0');
                 text.resize(static_cast<size_t>(
                     GetWindowTextA(answer, text.data(), static_cast<int>(text.size()))));
-                exchange->answer = std::move(text);
+                exchange->answer = UpToNul(std::move(text));
                 EndDialog(dialog, IDOK);
                 return TRUE;
             }
@@ -97,6 +109,18 @@ INT_PTR CALLBACK InputDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARA
             return FALSE;
         default:
             return FALSE;
+    }
+}
+
+INT_PTR CALLBACK InputDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    try {
+        return HandleDialogMessage(dialog, message, wParam, lParam);
+    } catch (...) {
+        auto* exchange = reinterpret_cast<Exchange*>(
+            message == WM_INITDIALOG ? lParam : GetWindowLongPtrA(dialog, DWLP_USER));
+        if (exchange != nullptr) exchange->failure = std::current_exception();
+        EndDialog(dialog, IDCANCEL);
+        return TRUE;
     }
 }
 
@@ -114,11 +138,12 @@ std::string RunInputDialog(std::intptr_t owner, std::string_view prompt, std::st
     dialog.Item(kButtonClass, IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, 209, 7, 50, 14, L"OK");
     dialog.Item(kButtonClass, IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, 209, 25, 50, 14, L"Cancel");
 
-    Exchange exchange{prompt, title, defaultAnswer, {}};
+    Exchange exchange{prompt, title, defaultAnswer, {}, {}};
     const INT_PTR result =
         DialogBoxIndirectParamA(GetModuleHandleA(nullptr), dialog.Get(),
                                 reinterpret_cast<HWND>(owner), InputDialogProc,
                                 reinterpret_cast<LPARAM>(&exchange));
+    if (exchange.failure) std::rethrow_exception(exchange.failure);
     return result == IDOK ? exchange.answer : std::string();
 }
 

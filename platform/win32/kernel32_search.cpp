@@ -1,9 +1,13 @@
 // The one translation unit that sees both our file-search declarations and windows.h. Ours
-// come first, before windows.h can turn their names into macros; what the checks below need
+// come first, before windows.h can turn their names into macros; what the code below needs
 // of them is taken under names windows.h does not know.
 #include "platform/win32/kernel32_search.h"
 
 #include <cstddef>
+#include <cstring>
+#include <string>
+
+#include "platform/win32/wide_names.h"
 
 namespace halvory::win32::kernel32 {
 namespace {
@@ -12,6 +16,7 @@ using OurFileTime = halvory::FILETIME;
 constexpr int kOurMaxPath = halvory::MAX_PATH;
 constexpr DWORD kOurDirectory = halvory::FILE_ATTRIBUTE_DIRECTORY;
 constexpr SearchHandle kOurInvalidHandle = halvory::INVALID_HANDLE_VALUE;
+constexpr DWORD kOurInvalidName = halvory::ERROR_INVALID_NAME;
 constexpr DWORD kOurErrors[] = {
     halvory::ERROR_SUCCESS,          halvory::ERROR_FILE_NOT_FOUND,
     halvory::ERROR_PATH_NOT_FOUND,   halvory::ERROR_ACCESS_DENIED,
@@ -26,24 +31,10 @@ constexpr DWORD kOurErrors[] = {
 namespace halvory::win32::kernel32 {
 namespace {
 
-// Our record is handed to kernel32 as its own: every field must sit where kernel32 writes it.
-static_assert(sizeof(OurFindData) == sizeof(WIN32_FIND_DATAA));
-static_assert(alignof(OurFindData) == alignof(WIN32_FIND_DATAA));
+// Our record is filled from the wide one, field by field; the name, as UTF-8, must fit whole.
 static_assert(sizeof(OurFileTime) == sizeof(::FILETIME));
-#define HALVORY_SAME_OFFSET(field) \
-    static_assert(offsetof(OurFindData, field) == offsetof(WIN32_FIND_DATAA, field), #field)
-HALVORY_SAME_OFFSET(dwFileAttributes);
-HALVORY_SAME_OFFSET(ftCreationTime);
-HALVORY_SAME_OFFSET(ftLastAccessTime);
-HALVORY_SAME_OFFSET(ftLastWriteTime);
-HALVORY_SAME_OFFSET(nFileSizeHigh);
-HALVORY_SAME_OFFSET(nFileSizeLow);
-HALVORY_SAME_OFFSET(dwReserved0);
-HALVORY_SAME_OFFSET(dwReserved1);
-HALVORY_SAME_OFFSET(cFileName);
-HALVORY_SAME_OFFSET(cAlternateFileName);
-#undef HALVORY_SAME_OFFSET
-static_assert(sizeof(OurFindData::cFileName) == sizeof(WIN32_FIND_DATAA::cFileName));
+static_assert(sizeof(OurFindData::cFileName) >
+              3 * (sizeof(WIN32_FIND_DATAW::cFileName) / sizeof(WCHAR) - 1));
 static_assert(sizeof(OurFindData::cAlternateFileName) ==
               sizeof(WIN32_FIND_DATAA::cAlternateFileName));
 
@@ -58,21 +49,61 @@ static_assert(kOurErrors[0] == ERROR_SUCCESS && kOurErrors[1] == ERROR_FILE_NOT_
               kOurErrors[8] == ERROR_INVALID_NAME &&
               kOurErrors[9] == ERROR_FILENAME_EXCED_RANGE);
 
-WIN32_FIND_DATAA* Native(OurFindData* findData) {
-    return reinterpret_cast<WIN32_FIND_DATAA*>(findData);
-}
 HANDLE Native(SearchHandle search) { return reinterpret_cast<HANDLE>(search); }
+
+OurFileTime Ours(const ::FILETIME& time) { return {time.dwLowDateTime, time.dwHighDateTime}; }
+
+// A name of the wide record into a field of ours, ended by a NUL; false when it does not fit.
+bool CopyName(const WCHAR* name, size_t capacity, char* field, size_t fieldSize) {
+    thread_local std::string utf8;
+    Utf8FromWide(std::wstring_view(name, wcsnlen(name, capacity)), utf8);
+    if (utf8.size() >= fieldSize) return false;
+    std::memcpy(field, utf8.data(), utf8.size());
+    field[utf8.size()] = '\0';
+    return true;
+}
+
+void Fill(const WIN32_FIND_DATAW& wide, OurFindData* findData) {
+    findData->dwFileAttributes = wide.dwFileAttributes;
+    findData->ftCreationTime = Ours(wide.ftCreationTime);
+    findData->ftLastAccessTime = Ours(wide.ftLastAccessTime);
+    findData->ftLastWriteTime = Ours(wide.ftLastWriteTime);
+    findData->nFileSizeHigh = wide.nFileSizeHigh;
+    findData->nFileSizeLow = wide.nFileSizeLow;
+    findData->dwReserved0 = wide.dwReserved0;
+    findData->dwReserved1 = wide.dwReserved1;
+    // Always fits (the assertion above).
+    CopyName(wide.cFileName, std::size(wide.cFileName), findData->cFileName,
+             sizeof findData->cFileName);
+    // A short name is at most 12 characters, but not always ASCII; one whose UTF-8 is longer
+    // than its field is left empty, as for a name without one.
+    if (!CopyName(wide.cAlternateFileName, std::size(wide.cAlternateFileName),
+                  findData->cAlternateFileName, sizeof findData->cAlternateFileName)) {
+        findData->cAlternateFileName[0] = '\0';
+    }
+}
 
 }  // namespace
 
 DWORD LogicalDrives() { return ::GetLogicalDrives(); }
 
 SearchHandle FindFirst(const char* fileName, OurFindData* findData) {
-    return reinterpret_cast<SearchHandle>(::FindFirstFileA(fileName, Native(findData)));
+    thread_local std::wstring wide;
+    if (!WideFromUtf8(fileName, wide)) {
+        ::SetLastError(kOurInvalidName);
+        return kOurInvalidHandle;
+    }
+    WIN32_FIND_DATAW entry;
+    const HANDLE search = ::FindFirstFileW(wide.c_str(), &entry);
+    if (search != INVALID_HANDLE_VALUE) Fill(entry, findData);
+    return reinterpret_cast<SearchHandle>(search);
 }
 
 BOOL FindNext(SearchHandle search, OurFindData* findData) {
-    return ::FindNextFileA(Native(search), Native(findData));
+    WIN32_FIND_DATAW entry;
+    if (!::FindNextFileW(Native(search), &entry)) return FALSE;
+    Fill(entry, findData);
+    return TRUE;
 }
 
 BOOL Close(SearchHandle search) { return ::FindClose(Native(search)); }

@@ -1,6 +1,7 @@
 // The four kernel32 file-search functions and GetLastError, called through neutral names so
 // that no translation unit of ours has to see windows.h, whose macros (MAX_PATH,
-// INVALID_HANDLE_VALUE, WIN32_FIND_DATA, ERROR_*) would rewrite our own names.
+// INVALID_HANDLE_VALUE, WIN32_FIND_DATA, ERROR_*) would rewrite our own names. The search reads
+// the wide (W) functions and fills our record with the UTF-8 of each name.
 #pragma once
 
 #include "platform/file_search.h"

@@ -6,9 +6,14 @@
 #include "window/form1.h"
 
 int main() {
-    halvory::win32::Win32FileSearch files;
-    halvory::win32::WindowsShell shell;
-    halvory::win32::Win32Toolkit toolkit(shell);
-    halvory::Form1 form(files, toolkit);
-    return toolkit.Run(form);
+    // Run reports a handler's failure itself; this is for one before the window exists.
+    try {
+        halvory::win32::Win32FileSearch files;
+        halvory::win32::WindowsShell shell;
+        halvory::win32::Win32Toolkit toolkit(shell);
+        halvory::Form1 form(files, toolkit);
+        return toolkit.Run(form);
+    } catch (...) {
+        return 1;
+    }
 }

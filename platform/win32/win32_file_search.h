@@ -1,4 +1,5 @@
-// The program's file search on Windows: kernel32's own functions, unchanged.
+// The program's file search on Windows: kernel32's own functions, in their wide forms, with
+// names and paths in UTF-8 (see wide_names.h).
 #pragma once
 
 #include "platform/file_search.h"

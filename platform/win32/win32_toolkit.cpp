@@ -3,10 +3,14 @@
 // own names for the system's constants; the values are the same (checked where ours are used).
 #include "platform/win32/win32_toolkit.h"
 
+#include "platform/win32/icon_resource.h"
 #include "platform/win32/input_dialog.h"
+#include "platform/win32/message_box.h"
 
 #include <windows.h>
 
+#include <algorithm>
+#include <new>
 #include <string>
 
 namespace halvory::win32 {
@@ -37,6 +41,43 @@ void Remember(HWND window, UINT message, LPARAM lParam) {
         SetWindowLongPtrA(window, GWLP_USERDATA,
                           reinterpret_cast<LONG_PTR>(create->lpCreateParams));
     }
+}
+
+// The program's icon at the size the system shows in the given place, drawn from the nearest of
+// the icon's images; Windows' generic one in a program built without the icon.
+HICON ProgramIcon(HINSTANCE instance, int widthMetric, int heightMetric) {
+    const auto icon = static_cast<HICON>(
+        LoadImageA(instance, MAKEINTRESOURCEA(HALVORY_ICON_RESOURCE), IMAGE_ICON,
+                   GetSystemMetrics(widthMetric), GetSystemMetrics(heightMetric), LR_SHARED));
+    return icon != nullptr ? icon : LoadIconA(nullptr, IDI_APPLICATION);
+}
+
+// The height of one line of text in the font, in pixels.
+int LineHeight(WindowHandle font) {
+    const HDC screen = GetDC(nullptr);
+    const HGDIOBJ old = SelectObject(screen, reinterpret_cast<HGDIOBJ>(font));
+    TEXTMETRICA metrics{};
+    GetTextMetricsA(screen, &metrics);
+    SelectObject(screen, old);
+    ReleaseDC(nullptr, screen);
+    return metrics.tmHeight;
+}
+
+// A handler that failed has left the form half-way through a step (a caption "&Stop!", a flag
+// set), so the program does not go on: it says why it ends, and ends with exit code 1. Nothing
+// here allocates, as the failure is most often the lack of memory.
+int ReportFailure(const std::exception_ptr& failure) noexcept {
+    const char* text = "Halvory has met an error it cannot recover from and ends.";
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::bad_alloc&) {
+        text = "Halvory has run out of memory and ends.";
+    } catch (const std::exception& error) {
+        text = error.what();
+    } catch (...) {
+    }
+    MessageBoxA(nullptr, text, "Halvory", MB_OK | MB_ICONERROR);
+    return 1;
 }
 
 }  // namespace
@@ -116,11 +157,16 @@ struct WindowProcedures {
                 SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
                 TEXTMETRICA metrics;
                 GetTextMetricsA(dc, &metrics);
-                int top = 0;
-                for (const std::string& line : toolkit->stripLines_) {
-                    if (top >= client.bottom) break;
-                    TextOutA(dc, 0, top, line.data(), static_cast<int>(line.size()));
-                    top += metrics.tmHeight;
+                // A line too long for the strip loses the middle of its path to an ellipsis,
+                // keeping the drive and the innermost folder; one below the strip's height is
+                // cut by its edge.
+                RECT line = client;
+                for (const std::string& text : toolkit->stripLines_) {
+                    if (line.top >= client.bottom) break;
+                    line.bottom = line.top + metrics.tmHeight;
+                    DrawTextA(dc, text.data(), static_cast<int>(text.size()), &line,
+                              DT_SINGLELINE | DT_NOPREFIX | DT_PATH_ELLIPSIS);
+                    line.top = line.bottom;
                 }
                 SelectObject(dc, oldFont);
                 EndPaint(window, &paint);
@@ -156,7 +202,8 @@ void Win32Toolkit::CreateWindows() {
     form.cbSize = sizeof form;
     form.lpfnWndProc = WindowProcedures::Form;
     form.hInstance = instance;
-    form.hIcon = LoadIconA(nullptr, IDI_APPLICATION);
+    form.hIcon = ProgramIcon(instance, SM_CXICON, SM_CYICON);
+    form.hIconSm = ProgramIcon(instance, SM_CXSMICON, SM_CYSMICON);
     form.hCursor = LoadCursorA(nullptr, IDC_ARROW);
     form.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
     form.lpszClassName = kFormClass;
@@ -165,6 +212,7 @@ void Win32Toolkit::CreateWindows() {
     WNDCLASSEXA strip = form;
     strip.lpfnWndProc = WindowProcedures::Strip;
     strip.hIcon = nullptr;
+    strip.hIconSm = nullptr;
     strip.lpszClassName = kStripClass;
     RegisterClassExA(&strip);
 
@@ -174,12 +222,14 @@ void Win32Toolkit::CreateWindows() {
     ReleaseDC(nullptr, screen);
     const int clientWidth = MulDiv(kClientWidth96, dpi_, 96);
     const int clientHeight = MulDiv(kClientHeight96, dpi_, 96);
-    stripHeight_ = MulDiv(kStripHeight96, dpi_, 96);
 
     NONCLIENTMETRICSA metrics{};
     metrics.cbSize = sizeof metrics;
     SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
     font_ = Handle(CreateFontIndirectA(&metrics.lfMessageFont));
+    // At least one whole line of the strip's font: a larger font than 17 pixels at 96 dpi
+    // hold would lose the bottoms of g and p.
+    stripHeight_ = std::max(MulDiv(kStripHeight96, dpi_, 96), LineHeight(font_));
 
     // Two top-level commands and no submenus: choosing one, or its mnemonic, runs it.
     const HMENU menu = CreateMenu();
@@ -242,8 +292,10 @@ int Win32Toolkit::Run(FormEvents& form) {
     MSG message;
     while (!ended_ && GetMessageA(&message, nullptr, 0, 0) > 0) Dispatch(&message);
     if (main_ != 0) DestroyWindow(Hwnd(main_));
-    if (failure_) std::rethrow_exception(failure_);
-    return 0;
+    // The loop may end on ended_ with the end's WM_QUIT still queued: a later modal loop (the
+    // failure's message box) would take it as its own.
+    PeekMessageA(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
+    return failure_ ? ReportFailure(failure_) : 0;
 }
 
 void Win32Toolkit::Dispatch(const void* pending) {
@@ -360,7 +412,7 @@ std::string Win32Toolkit::InputBox(std::string_view prompt, std::string_view tit
 
 void Win32Toolkit::MsgBox(std::string_view text, UINT style, std::string_view title) {
     static_assert(MB_OK == 0 && MB_ICONINFORMATION == 0x40);
-    MessageBoxA(Hwnd(main_), std::string(text).c_str(), std::string(title).c_str(), style);
+    ShowMessageBox(main_, text, title, style);
 }
 
 void Win32Toolkit::Beep() { MessageBeep(MB_OK); }

@@ -5,24 +5,29 @@
 #pragma once
 
 #include <exception>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/win32/result_list.h"
+#include "platform/win32/shell_actions.h"
 #include "platform/window_toolkit.h"
 
 namespace halvory::win32 {
 
 class Win32Toolkit final : public WindowToolkit {
 public:
-    // The result list opens what the user asks for through shell.
+    // The result list opens what the user asks for through the system's shell, or through
+    // the shell given.
+    Win32Toolkit() : ownShell_(std::make_unique<WindowsShell>()), results_(*ownShell_) {}
     explicit Win32Toolkit(ShellActions& shell) : results_(shell) {}
     ~Win32Toolkit() override;
     Win32Toolkit(const Win32Toolkit&) = delete;
     Win32Toolkit& operator=(const Win32Toolkit&) = delete;
 
     // Creates the window, loads the form into it, shows it and handles its events until it is
-    // closed. Gives the program's exit code.
+    // closed. Gives the program's exit code: 0 once the window is closed, at any moment; 1
+    // when a handler failed with an exception, after a message box that says so.
     int Run(FormEvents& form);
 
     void DoEvents() override;
@@ -57,7 +62,8 @@ private:
 
     void CreateWindows();
     // Runs one handler of the form, unless the program has ended. No exception leaves it: the
-    // window procedure that calls it is a frame of user32's.
+    // window procedure that calls it is a frame of user32's. A failure ends the program, and
+    // Run reports it once the window is gone.
     template <typename Handler>
     void CallForm(Handler handler);
     // Shows the form every key-down meant for its window or one of its controls, then lets
@@ -79,6 +85,7 @@ private:
     int placedLeft_ = 0, placedTop_ = 0;
     MousePointer pointer_ = MousePointer::Default;
     std::vector<std::string> stripLines_;
+    std::unique_ptr<WindowsShell> ownShell_;
     ResultList results_;
     std::exception_ptr failure_;
 };

@@ -118,6 +118,32 @@ TEST_F(MatchListing, FolderMatchesComeBeforeThoseOfItsSubfolders) {
               subfolderOrder);
 }
 
+TEST_F(MatchListing, PatternWithAFolderPartListsTheFolderThatWasSearched) {
+    tree_.Files({"A/y.txt", "A/sub/x.txt", "A/sub/deeper/z.txt"});
+    const struct {
+        const char* start;
+        const char* pattern;
+        std::vector<std::string> lines;
+    } rows[] = {
+        {"C:\\A\\", "sub\\*.txt", {"C:\\A\\sub\\x.txt"}},
+        {"C:\\A\\sub\\", "..\\*.txt", {"C:\\A\\sub\\x.txt", "C:\\A\\y.txt"}},
+        {"C:\\A\\", ".\\sub\\deeper\\..\\*.txt", {"C:\\A\\sub\\x.txt"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.pattern);
+        toolkit_.listLines.clear();
+        Find(row.start, row.pattern);
+        std::vector<std::string> lines = toolkit_.listLines;
+        std::sort(lines.begin(), lines.end());
+        EXPECT_EQ(lines, row.lines);
+        for (const std::string& line : lines) {
+            std::string relative = line.substr(3);
+            std::replace(relative.begin(), relative.end(), '\\', '/');
+            EXPECT_TRUE(fs::exists(tree_.Root() / fs::u8path(relative))) << line;
+        }
+    }
+}
+
 TEST_F(MatchListing, ProgramEndedInsideAMatchPumpClosesTheSearch) {
     tree_.Files({"A/1.txt", "A/2.txt", "A/3.txt"});
     toolkit_.AtPumpWithListCount(1, [this] { toolkit_.EndProgram(); });

@@ -5,10 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
+#include <ostream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/posix/name_pattern.h"
@@ -102,7 +101,6 @@ TEST(ReadToTheEnd, FolderLargerThanOneReadGivesEveryEntryOnce) {
         tree.File("A/" + name);
         expected.push_back(name);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
     PosixFileSearch files = SearchOn(tree.Root());
     const SearchResult all = SearchAll(files, "C:\\A\\*.*");
     EXPECT_EQ(Sorted(all.names), Sorted(expected));
@@ -112,7 +110,6 @@ TEST(ReadToTheEnd, FolderLargerThanOneReadGivesEveryEntryOnce) {
 TEST(ReadToTheEnd, PatternSearchKeepsTheWalksOrder) {
     TempTree tree;
     for (int i = 0; i < 500; ++i) tree.File("A/n" + std::to_string(i) + ".txt");
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
     PosixFileSearch files = SearchOn(tree.Root());
     std::vector<std::string> walked = SearchAll(files, "C:\\A\\*.*").names;
     walked.erase(std::remove_if(walked.begin(), walked.end(),
@@ -135,7 +132,8 @@ TEST(ReadToTheEnd, EmptyFolderAndFolderOnAnotherFileSystem) {
 
 // Each search in turn on one search object, as a walk would make them: what leaves the root
 // mount through a link is told by its own file system, and a folder once off it and now on it
-// again (or the reverse) is told afresh.
+// again (or the reverse) is told afresh. On the machine's own drive, where an absolute link
+// leads where it says.
 TEST(FileSystemOfAFolder, ToldByWhereItsPathLeads) {
     if (!fs::exists("/proc/self")) GTEST_SKIP() << "no /proc here";
     TempTree tree;
@@ -145,7 +143,9 @@ TEST(FileSystemOfAFolder, ToldByWhereItsPathLeads) {
     fs::create_directory_symlink(tree.Root() / "R", tree.Root() / "real-link");
     const bool shm = fs::is_directory("/dev/shm");
     if (shm) fs::create_directory_symlink("/dev/shm", tree.Root() / "shm-link");
-    PosixFileSearch files = SearchOn(tree.Root());
+    PosixFileSearch files(DriveTable::Default());
+    std::string treeOnC = "C:" + tree.Root().string() + "/";
+    std::replace(treeOnC.begin(), treeOnC.end(), '/', '\\');
 
     enum class Change { None, LinkToRealFolder, RealFolderToLink };
     struct Step {
@@ -155,18 +155,18 @@ TEST(FileSystemOfAFolder, ToldByWhereItsPathLeads) {
         const char* holds;  // a name the listing must hold, when opened
     };
     const Step steps[] = {
-        {Change::None, "C:\\proc-link\\*.*", false, nullptr},
-        {Change::None, "C:\\proc-link\\self\\*.*", false, nullptr},
-        {Change::None, "C:\\self-link\\*.*", false, nullptr},
-        {Change::None, "C:\\R\\*.*", true, "x.txt"},
-        {Change::None, "C:\\real-link\\S\\*.*", true, "y.txt"},
-        {Change::None, "C:\\shm-link\\*.*", true, nullptr},
-        {Change::None, "C:\\R\\S\\*.*", true, "y.txt"},
+        {Change::None, "proc-link\\*.*", false, nullptr},
+        {Change::None, "proc-link\\self\\*.*", false, nullptr},
+        {Change::None, "self-link\\*.*", false, nullptr},
+        {Change::None, "R\\*.*", true, "x.txt"},
+        {Change::None, "real-link\\S\\*.*", true, "y.txt"},
+        {Change::None, "shm-link\\*.*", true, nullptr},
+        {Change::None, "R\\S\\*.*", true, "y.txt"},
         // proc-link becomes a real folder: read, not refused for where it led before.
-        {Change::LinkToRealFolder, "C:\\proc-link\\*.*", true, "z.txt"},
+        {Change::LinkToRealFolder, "proc-link\\*.*", true, "z.txt"},
         // R becomes a link to /proc: refused, its own folder and those below it.
-        {Change::RealFolderToLink, "C:\\R\\*.*", false, nullptr},
-        {Change::None, "C:\\R\\self\\*.*", false, nullptr},
+        {Change::RealFolderToLink, "R\\*.*", false, nullptr},
+        {Change::None, "R\\self\\*.*", false, nullptr},
     };
     for (const Step& step : steps) {
         if (step.change == Change::LinkToRealFolder) {
@@ -177,7 +177,7 @@ TEST(FileSystemOfAFolder, ToldByWhereItsPathLeads) {
             fs::create_directory_symlink("/proc", tree.Root() / "R");
         }
         if (!shm && std::string(step.search).find("shm") != std::string::npos) continue;
-        const SearchResult result = SearchAll(files, step.search);
+        const SearchResult result = SearchAll(files, treeOnC + step.search);
         EXPECT_EQ(result.opened, step.opened) << step.search;
         if (!step.opened) {
             EXPECT_EQ(result.openError, ERROR_ACCESS_DENIED) << step.search;
@@ -195,6 +195,27 @@ struct MatchCase {
     const char* name;
     bool matches;
 };
+
+// Printed by value, bytes outside printable ASCII as \xNN, so that a case reads the same in
+// every run (and in the test's name that ctest shows).
+void PrintTo(const MatchCase& row, std::ostream* out) {
+    auto quoted = [out](const char* text) {
+        *out << '"';
+        for (const unsigned char* c = reinterpret_cast<const unsigned char*>(text); *c; ++c) {
+            if (*c >= 0x20 && *c < 0x7F && *c != '\\' && *c != '"') {
+                *out << *c;
+            } else {
+                static const char kHex[] = "0123456789ABCDEF";
+                *out << "\\x" << kHex[*c >> 4] << kHex[*c & 15];
+            }
+        }
+        *out << '"';
+    };
+    quoted(row.pattern);
+    *out << " on ";
+    quoted(row.name);
+    *out << (row.matches ? " matches" : " does not match");
+}
 
 class TailAndAscii : public ::testing::TestWithParam<MatchCase> {};
 

@@ -33,8 +33,10 @@ protected:
         drives_.Assign('C', tree_.Root().string());
         files_ = std::make_unique<PosixFileSearch>(drives_);
     }
-    // Lets the folder's times fall far enough behind the clock that its entries may be reused.
-    static void LetTimesSettle() { std::this_thread::sleep_for(std::chrono::milliseconds(150)); }
+    // Lets a read grow too old to answer the next search of its folder, which then reads the
+    // folder again (a read is reused only within the few milliseconds in which the walker's
+    // search of a folder is followed by the lister's).
+    static void LetTheReadAge() { std::this_thread::sleep_for(std::chrono::milliseconds(30)); }
 
     TempTree tree_;
     DriveTable drives_;
@@ -175,6 +177,36 @@ TEST_F(PosixSearch, HandlesSurviveDoubleCloseStaleUseAndManyOpenAtOnce) {
     EXPECT_EQ(files_->OpenSearchCount(), 0u);
 }
 
+// Only the drive's root stays open once a run is over, so that a disk it walked can be
+// unmounted at once.
+TEST_F(PosixSearch, NoFolderBelowTheDriveRootStaysOpenAfterARun) {
+    tree_.Files({"A/B/C/c.txt", "A/a.txt", "D/d.txt"});
+    auto openBelowRoot = [this] {
+        std::vector<std::string> open;
+        const std::string root = fs::canonical(tree_.Root()).string();
+        for (const auto& fd : fs::directory_iterator("/proc/self/fd")) {
+            std::error_code error;
+            const std::string target = fs::read_symlink(fd.path(), error).string();
+            if (!error && target.starts_with(root + "/")) open.push_back(target);
+        }
+        return open;
+    };
+    if (!fs::exists("/proc/self/fd")) GTEST_SKIP() << "no /proc here";
+    FakeToolkit toolkit;
+    SearchCore core(*files_, toolkit);
+    core.State().ListWindow = FakeToolkit::kListWindow;
+    for (bool findMode : {true, false}) {
+        core.State().Running = true;
+        core.State().FindMode = findMode;
+        core.State().FileSpec = "*.txt";
+        core.WalkFolder("C:\\");
+        EXPECT_EQ(openBelowRoot(), std::vector<std::string>{}) << findMode;
+        core.WalkFolder("C:\\A\\B\\");
+        EXPECT_EQ(openBelowRoot(), std::vector<std::string>{}) << findMode;
+    }
+    EXPECT_EQ(toolkit.listLines.size(), 4u);
+}
+
 TEST_F(PosixSearch, NamesWithABackslashRoundTrip) {
     tree_.File("A/file\\name.txt");
     tree_.File("A/back\\slash/inner.txt");
@@ -209,12 +241,12 @@ TEST_F(PosixSearch, LongestNamesArriveWhole) {
     EXPECT_EQ(SearchAll(*files_, "C:\\A\\n*").names, std::vector<std::string>{longName});
 }
 
-// A folder read for one search and searched again right after: the second search must see the
-// folder as it is then, whether its entries were reused or read again.
+// A folder read for one search and searched again once that read is no longer fresh: the
+// second search must see the folder as it is then.
 TEST_F(PosixSearch, SecondSearchSeesAFolderChangedSinceTheFirst) {
     tree_.Files({"A/old.txt", "A/gone.txt"});
-    LetTimesSettle();
     SearchAll(*files_, "C:\\A\\*.*");
+    LetTheReadAge();
     tree_.File("A/new.txt");
     fs::remove(tree_.Root() / "A/gone.txt");
     std::vector<std::string> names = SearchAll(*files_, "C:\\A\\*.txt").names;
@@ -222,12 +254,13 @@ TEST_F(PosixSearch, SecondSearchSeesAFolderChangedSinceTheFirst) {
     EXPECT_EQ(names, (std::vector<std::string>{"new.txt", "old.txt"}));
 }
 
-// Changed just before the walk's read and again right after it, within one tick of the clock
-// file times come from: the second change may leave the times as the first set them.
+// Changed just before the walk's read and again right after it: once the read has aged, the
+// second change is seen, whatever the folder's times say.
 TEST_F(PosixSearch, SecondSearchSeesAChangeRightAfterAChangeBeforeTheFirst) {
     tree_.File("A/first.txt");
     SearchAll(*files_, "C:\\A\\*.*");
     tree_.File("A/second.txt");
+    LetTheReadAge();
     std::vector<std::string> names = SearchAll(*files_, "C:\\A\\*.txt").names;
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"first.txt", "second.txt"}));
@@ -235,8 +268,8 @@ TEST_F(PosixSearch, SecondSearchSeesAChangeRightAfterAChangeBeforeTheFirst) {
 
 TEST_F(PosixSearch, SecondSearchSeesAFolderReplacedSinceTheFirst) {
     tree_.File("A/before.txt");
-    LetTimesSettle();
     SearchAll(*files_, "C:\\A\\*.*");
+    LetTheReadAge();
     fs::rename(tree_.Root() / "A", tree_.Root() / "old-A");
     tree_.File("A/after.txt");
     EXPECT_EQ(SearchAll(*files_, "C:\\A\\*.txt").names, std::vector<std::string>{"after.txt"});
@@ -244,15 +277,14 @@ TEST_F(PosixSearch, SecondSearchSeesAFolderReplacedSinceTheFirst) {
 
 TEST_F(PosixSearch, SecondSearchOfAFolderRemovedSinceTheFirstFails) {
     tree_.File("A/only.txt");
-    LetTimesSettle();
     EXPECT_TRUE(SearchAll(*files_, "C:\\A\\*.*").opened);
+    LetTheReadAge();
     fs::remove_all(tree_.Root() / "A");
     EXPECT_EQ(SearchAll(*files_, "C:\\A\\*.txt").openError, ERROR_PATH_NOT_FOUND);
 }
 
 TEST_F(PosixSearch, PatternSearchWithoutAWalkOfTheFolderFirst) {
     tree_.Files({"A/a.txt", "B/b.txt"});
-    LetTimesSettle();
     SearchAll(*files_, "C:\\A\\*.*");
     EXPECT_EQ(SearchAll(*files_, "C:\\B\\*.txt").names, std::vector<std::string>{"b.txt"});
     EXPECT_EQ(SearchAll(*files_, "C:\\A\\*.txt").names, std::vector<std::string>{"a.txt"});
@@ -260,7 +292,6 @@ TEST_F(PosixSearch, PatternSearchWithoutAWalkOfTheFolderFirst) {
 
 TEST_F(PosixSearch, InterleavedSearchesKeepTheirOwnEntries) {
     tree_.Files({"A/a1.txt", "A/a2.txt", "B/b1.txt", "B/b2.txt"});
-    LetTimesSettle();
     WIN32_FIND_DATA entry{};
     std::vector<std::string> fromA, fromB;
     const SearchHandle a = files_->FindFirstFileA("C:\\A\\*.txt", &entry);

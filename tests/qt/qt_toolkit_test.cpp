@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QDialogButtonBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -19,13 +20,16 @@
 #include <QWindow>
 #include <algorithm>
 #include <memory>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "platform/posix/posix_file_search.h"
 #include "platform/qt/input_prompt.h"
 #include "platform/qt/qt_toolkit.h"
-#include "platform/qt/line_store.h"
+#include "platform/qt/message_box.h"
+#include "platform/results/line_store.h"
 #include "platform/qt/list_box.h"
 #include "platform/qt/result_list_widget.h"
 #include "platform/qt/status_strip.h"
@@ -37,7 +41,7 @@ namespace halvory::testing {
 namespace {
 
 using qt::InputPrompt;
-using qt::LineStore;
+using results::LineStore;
 using qt::ResultListWidget;
 using qt::StatusStrip;
 
@@ -99,6 +103,31 @@ void PressKey(QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt
     QTest::keyClick(window->windowHandle(), key, modifiers);
 }
 
+// Where the last word of each of the label's lines begins, in pixels: the first ink after the
+// last gap of at least a space's width.
+std::vector<int> LastColumnStarts(QLabel& label, int lines) {
+    const QImage image = label.grab().toImage();
+    const QColor background = image.pixelColor(0, 0);
+    const int gap = std::max(2, QFontMetrics(label.font()).horizontalAdvance(' ') - 1);
+    std::vector<int> starts;
+    for (int line = 0; line < lines; ++line) {
+        const int top = image.height() * line / lines, bottom = image.height() * (line + 1) / lines;
+        int start = -1, blank = 0;
+        for (int x = 0; x < image.width(); ++x) {
+            bool ink = false;
+            for (int y = top; y < bottom && !ink; ++y) ink = image.pixelColor(x, y) != background;
+            if (ink) {
+                if (start < 0 || blank >= gap) start = x;
+                blank = 0;
+            } else {
+                ++blank;
+            }
+        }
+        starts.push_back(start * label.width() / image.width());
+    }
+    return starts;
+}
+
 // Records key presses that reach a widget.
 class KeyRecorder final : public QObject {
 public:
@@ -112,6 +141,33 @@ protected:
 };
 
 }  // namespace
+
+// A form that records which handlers ran and can be told to throw from its commands.
+class RecordingForm final : public FormEvents {
+public:
+    explicit RecordingForm(WindowToolkit& toolkit) : toolkit_(toolkit) {}
+    std::vector<std::string> calls;
+    bool throwFromCommands = false;
+
+    void Form_Load() override { calls.push_back("load"); }
+    void Form_Resize() override { calls.push_back("resize"); }
+    void Form_KeyDown(int, int) override {}
+    void Form_Unload(int&) override {
+        calls.push_back("unload");
+        toolkit_.EndProgram();
+    }
+    void mnuFindFiles_Click() override {
+        calls.push_back("find");
+        if (throwFromCommands) throw std::bad_alloc();
+    }
+    void mnuFolderInfo_Click() override {
+        calls.push_back("info");
+        if (throwFromCommands) throw std::runtime_error("not ours to let through");
+    }
+
+private:
+    WindowToolkit& toolkit_;
+};
 
 class QtToolkitTest : public QObject {
     Q_OBJECT
@@ -137,6 +193,16 @@ private slots:
     void windowAtStart() {
         Program& p = *program_;
         QCOMPARE(p.Window()->windowTitle(), QString("Halvory"));
+        // Halvory's drawing, built in at every size a window manager asks for.
+        const QIcon icon = p.Window()->windowIcon();
+        QCOMPARE(icon.availableSizes(),
+                 (QList<QSize>{{16, 16}, {24, 24}, {32, 32}, {48, 48}, {64, 64}, {128, 128},
+                               {256, 256}}));
+        const QImage drawn = icon.pixmap(QSize(64, 64), 1.0).toImage();
+        QCOMPARE(drawn.size(), QSize(64, 64));
+        // The folder's yellow in its tab, not a generic icon's colour.
+        QCOMPARE(drawn.pixelColor(16, 14).name(), QColor("#d9a640").name());
+        QCOMPARE(QApplication::windowIcon().cacheKey() != 0, true);
         QCOMPARE(p.Client()->size(), QSize(450, 238));
         QCOMPARE(p.Strip()->height(), 17);
 
@@ -166,6 +232,129 @@ private slots:
         QVERIFY(std::abs(frame.center().x() - screen.center().x()) <= 1);
         QVERIFY(std::abs(frame.center().y() - screen.center().y()) <= 1);
         QCOMPARE(p.Window()->cursor().shape(), Qt::ArrowCursor);
+    }
+
+    void closeBeforeLoadEndsTheProgram() {
+        qt::QtToolkit toolkit;
+        RecordingForm form(toolkit);
+        // Between the window appearing and the form's load, as a window manager's close can.
+        toolkit.SetBeforeLoadHook([&] { toolkit.MainWindow()->close(); });
+        // Should the event loop be entered after all, this ends it, with another exit code.
+        QTimer stuck;
+        QObject::connect(&stuck, &QTimer::timeout, qApp, [] { QCoreApplication::exit(3); });
+        stuck.start(500);
+        QElapsedTimer elapsed;
+        elapsed.start();
+
+        const int exitCode = toolkit.Run(form);
+
+        QCOMPARE(exitCode, 0);
+        QVERIFY2(elapsed.elapsed() < 1000, qPrintable(QString::number(elapsed.elapsed())));
+        QVERIFY(toolkit.Ended());
+        QVERIFY(!toolkit.MainWindow()->isVisible());
+        // No handler runs, the load included.
+        QCOMPARE(form.calls, std::vector<std::string>{});
+    }
+
+    void exceptionsFromHandlersStayInside() {
+        qt::QtToolkit toolkit;
+        RecordingForm form(toolkit);
+        toolkit.Show(form);
+        form.throwFromCommands = true;
+        QAction* find = toolkit.MainWindow()->findChild<QAction*>("mnuFindFiles");
+        QAction* info = toolkit.MainWindow()->findChild<QAction*>("mnuFolderInfo");
+        find->trigger();
+        info->trigger();
+        find->trigger();
+        // Each handler ended where it threw; the window goes on and ends when closed.
+        QCOMPARE(form.calls, (std::vector<std::string>{"load", "resize", "find", "info", "find"}));
+        QVERIFY(!toolkit.Ended());
+        toolkit.MainWindow()->close();
+        QVERIFY(toolkit.Ended());
+        QCOMPARE(form.calls.back(), std::string("unload"));
+    }
+
+    void stripIsNeverLowerThanALineOfItsFont_data() {
+        QTest::addColumn<int>("pointSize");
+        QTest::newRow("small font: 17 pixels") << 6;
+        QTest::newRow("13 pt") << 13;
+        QTest::newRow("26 pt") << 26;
+    }
+    void stripIsNeverLowerThanALineOfItsFont() {
+        QFETCH(int, pointSize);
+        const QFont original = QApplication::font();
+        QFont font = original;
+        font.setPointSize(pointSize);
+        QApplication::setFont(font);
+        std::unique_ptr<Program> q = std::make_unique<Program>(*tree_);
+        QApplication::setFont(original);
+        Program& p = *q;
+
+        const int line = QFontMetrics(p.Strip()->font()).height();
+        QCOMPARE(p.Strip()->height(), std::max(17, line));
+        if (pointSize >= 13) QVERIFY(p.Strip()->height() > 17);
+        // The form took the strip's true height, and the list ends where the strip begins.
+        QCOMPARE(p.form.State().StripHeight, p.Strip()->height());
+        QCOMPARE(p.Client()->size(), QSize(450, 238));
+        QCOMPARE(p.List()->geometry(), QRect(0, 0, 450, 238 - p.Strip()->height()));
+        QCOMPARE(p.Strip()->geometry(), QRect(0, 238 - p.Strip()->height(), 450, p.Strip()->height()));
+
+        // A line wider than the strip loses its middle, and keeps its start and its end.
+        std::string path = "Searching C:\\";
+        for (int i = 0; i < 40; ++i) path += "folder" + std::to_string(i) + "\\";
+        p.toolkit.StripPrint(path);
+        const QString shown = p.Strip()->ShownLine(0);
+        QVERIFY(shown.startsWith("Sea"));
+        QVERIFY(shown.endsWith("39\\"));
+        QVERIFY(shown.contains(QChar(0x2026)));
+        QVERIFY(QFontMetrics(p.Strip()->font()).horizontalAdvance(shown) <= p.Strip()->width());
+    }
+
+    void menuBarInKeyboardUseHighlightsItsCommand_data() {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Alt") << int(Qt::Key_Alt);
+        QTest::newRow("F10") << int(Qt::Key_F10);
+    }
+    void menuBarInKeyboardUseHighlightsItsCommand() {
+        QFETCH(int, key);
+        Program& p = *program_;
+        QMenuBar* bar = p.Window()->menuBar();
+        p.Window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(p.Window()));
+        const QColor highlight = bar->palette().color(QPalette::Highlight);
+        const auto highlighted = [&](QAction* command) {
+            const QImage image = bar->grab().toImage();
+            const QRect item = bar->actionGeometry(command);
+            const double scale = double(image.width()) / bar->width();
+            int pixels = 0;
+            for (int y = item.top(); y <= item.bottom(); ++y) {
+                for (int x = item.left(); x <= item.right(); ++x) {
+                    pixels += image.pixelColor(int(x * scale), int(y * scale)) == highlight;
+                }
+            }
+            return pixels > item.width() * item.height() / 3;
+        };
+        QVERIFY(!highlighted(p.Command("mnuFindFiles")));
+
+        PressKey(p.Window(), Qt::Key(key));
+        QCOMPARE(bar->activeAction(), p.Command("mnuFindFiles"));
+        QVERIFY(highlighted(p.Command("mnuFindFiles")));
+        QVERIFY(!highlighted(p.Command("mnuFolderInfo")));
+
+        PressKey(p.Window(), Qt::Key_Right);
+        QCOMPARE(bar->activeAction(), p.Command("mnuFolderInfo"));
+        QVERIFY(highlighted(p.Command("mnuFolderInfo")));
+        QVERIFY(!highlighted(p.Command("mnuFindFiles")));
+
+        // Return chooses it.
+        QString prompted;
+        WhenModal<InputPrompt>([&](InputPrompt& box) {
+            prompted = box.windowTitle();
+            box.reject();
+        });
+        PressKey(p.Window(), Qt::Key_Return);
+        QTRY_COMPARE(prompted, QString("Folder Info"));
+        QTRY_VERIFY(!highlighted(p.Command("mnuFolderInfo")));
     }
 
     void findFilesListsMatchesAndReports() {
@@ -229,6 +418,31 @@ private slots:
         QCOMPARE(p.Strip()->Lines(), strip);
         QCOMPARE(p.Command("mnuFindFiles")->text(), QString("&Find File(s)..."));
         QVERIFY(p.Command("mnuFolderInfo")->isEnabled());
+    }
+
+    // A pasted answer may hold a NUL: the program gets the text before it, for either command.
+    void answerIsCutAtANul() {
+        Program& p = *program_;
+        const auto answerWithNul = [](const QString& before, const QString& after) {
+            WhenModal<InputPrompt>([=](InputPrompt& box) {
+                box.AnswerField()->selectAll();
+                box.AnswerField()->insert(before + QChar(u'\0') + after);
+                QTest::keyClick(box.AnswerField(), Qt::Key_Return);
+            });
+        };
+        answerWithNul("*.doc", "*.txt");
+        p.Command("mnuFindFiles")->trigger();
+        QCOMPARE(QString::fromStdString(p.form.State().FileSpec), QString("*.doc"));
+        QTRY_COMPARE(p.ShownLines(), std::vector<std::string>{"C:\\notes.doc"});
+
+        QString title;
+        WhenModal<QMessageBox>([&](QMessageBox& box) {
+            title = box.windowTitle();
+            box.accept();
+        });
+        answerWithNul("C:\\sub", "x");
+        p.Command("mnuFolderInfo")->trigger();
+        QCOMPARE(title, QString("Folder Info for: C:\\sub\\"));
     }
 
     void escapeStopsRunAndStillReachesTheFocusedControl() {
@@ -328,16 +542,27 @@ private slots:
 
         QString promptTitle, promptDefault, shownTitle, shownText, copied;
         int shownIcon = -1;
+        bool promptIcon = false, boxIcon = false;
         WhenModal<InputPrompt>([&](InputPrompt& box) {
+            promptIcon = box.windowIcon().availableSizes().contains(QSize(16, 16));
             promptTitle = box.windowTitle();
             promptDefault = box.AnswerField()->text();
             QTest::keyClicks(box.AnswerField(), answer);
             QTest::keyClick(box.AnswerField(), Qt::Key_Return);
         });
+        int boxWidth = 0, titleWidth = 0;
+        std::vector<int> columnStarts;
         WhenModal<QMessageBox>([&](QMessageBox& box) {
             shownTitle = box.windowTitle();
             shownText = box.text();
             shownIcon = box.icon();
+            auto& ours = static_cast<qt::MessageBox&>(box);
+            boxIcon = box.windowIcon().availableSizes().contains(QSize(16, 16));
+            boxWidth = box.width();
+            titleWidth = ours.TitleWidth();
+            QLabel* shownText = ours.ColumnText() ? ours.ColumnText()
+                                                  : box.findChild<QLabel*>("qt_msgbox_label");
+            columnStarts = LastColumnStarts(*shownText, 2);
             QGuiApplication::clipboard()->clear();
             PressKey(&box, Qt::Key_C, Qt::ControlModifier);
             copied = QGuiApplication::clipboard()->text();
@@ -349,19 +574,29 @@ private slots:
         PressKey(p.Window(), Qt::Key_I, Qt::AltModifier);
         QTRY_VERIFY(!shownTitle.isEmpty());
 
+        QVERIFY(promptIcon);
+        QVERIFY(boxIcon);
         QCOMPARE(promptTitle, QString("Folder Info"));
         QCOMPARE(promptDefault, QString("C:\\"));
         QCOMPARE(shownTitle, title);
         QCOMPARE(shownText, text);
         QCOMPARE(shownIcon, icon);
+        // Wide enough for the title in a window manager's title bar.
+        QVERIFY2(boxWidth >= titleWidth, qPrintable(QString("%1 < %2").arg(boxWidth).arg(titleWidth)));
+        QVERIFY(titleWidth > QFontMetrics(QApplication::font()).horizontalAdvance(title));
+        if (text.contains('\t')) {
+            // The two totals start in one column.
+            QCOMPARE(columnStarts.size(), std::size_t(2));
+            QVERIFY2(std::abs(columnStarts[0] - columnStarts[1]) <= 2,
+                     qPrintable(QString("%1 and %2").arg(columnStarts[0]).arg(columnStarts[1])));
+        }
         // Ctrl+C copies the title and the text, as Windows' own message box does.
         const QString rule = "---------------------------\n";
         QCOMPARE(copied, rule + title + "\n" + rule + text + "\n" + rule + "OK   \n" + rule);
         QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
         const bool counted = icon == QMessageBox::NoIcon;
         QCOMPARE(p.toolkit.ListCount(), std::int64_t(counted ? 0 : 1));
-        QCOMPARE(p.Command("mnuFolderInfo")->text(),
-                 QString(counted ? "&Folder Info..." : "Folder &Info..."));
+        QCOMPARE(p.Command("mnuFolderInfo")->text(), QString("Folder &Info..."));
     }
 
     void listHolds100000Lines() {

@@ -59,6 +59,17 @@ wait_for_window() {
     echo "$id"
 }
 
+# wait_for_no_window REGEX: waits until no visible window's name matches; fails after 20 s.
+wait_for_no_window() {
+    local i
+    for i in $(seq 200); do
+        xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0
+        sleep 0.1
+    done
+    echo "a window named like '$1' is still shown" >&2
+    return 1
+}
+
 # Activates the window and waits until it has the keyboard focus.
 focus_window() {
     xdotool windowactivate --sync "$1" >/dev/null 2>&1 || xdotool windowfocus --sync "$1"

@@ -4,7 +4,9 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 
+#include "core/folder_path.h"
 #include "platform/win32/win32_file_search.h"
 #include "tests/support/drive_search.h"
 
@@ -63,9 +65,13 @@ private:
             static_cast<char>(std::toupper(static_cast<unsigned char>(fileName[0])));
         const auto root = roots_.find(upper);
         if (root == roots_.end()) return std::nullopt;
-        std::string rest = fileName.substr(2);
-        if (rest.empty() || rest.front() != '\\') rest.insert(0, 1, '\\');
-        return root->second + rest;
+        // Resolved as on a real drive, where ".." never climbs above the root: the test
+        // folder's own parent must not be reached.
+        const std::string_view rest = std::string_view(fileName).substr(2);
+        const std::string_view folderPart = FolderPartOf(rest);
+        std::string folder = "C:\\";
+        AppendFolderPart(folder, folderPart);
+        return root->second + folder.substr(2) + std::string(rest.substr(folderPart.size()));
     }
 
     win32::Win32FileSearch real_;

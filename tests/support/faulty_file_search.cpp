@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <new>
 
 namespace halvory::testing {
 
@@ -23,6 +24,10 @@ void FaultyFileSearch::FailAdvanceAfter(std::string folder, int entries) {
     failAdvanceAfter_[FolderKey(folder)] = entries;
 }
 
+void FaultyFileSearch::ThrowOnAdvance(std::string folder) {
+    throwOnAdvance_.push_back(FolderKey(folder));
+}
+
 SearchHandle FaultyFileSearch::FindFirstFileA(const char* fileName, WIN32_FIND_DATA* findData) {
     opened.emplace_back(fileName);
     const std::string folder = FolderKey(fileName);
@@ -37,6 +42,8 @@ SearchHandle FaultyFileSearch::FindFirstFileA(const char* fileName, WIN32_FIND_D
     if (auto limit = failAdvanceAfter_.find(folder); limit != failAdvanceAfter_.end()) {
         search.limit = limit->second;
     }
+    search.throwOnAdvance =
+        std::find(throwOnAdvance_.begin(), throwOnAdvance_.end(), folder) != throwOnAdvance_.end();
     open_[handle] = search;
     mostOpen_ = std::max(mostOpen_, OpenNow());
     return handle;
@@ -45,6 +52,7 @@ SearchHandle FaultyFileSearch::FindFirstFileA(const char* fileName, WIN32_FIND_D
 BOOL FaultyFileSearch::FindNextFileA(SearchHandle handle, WIN32_FIND_DATA* findData) {
     injectedError_ = 0;
     auto search = open_.find(handle);
+    if (search != open_.end() && search->second.throwOnAdvance) throw std::bad_alloc();
     if (search != open_.end() && search->second.limit >= 0 &&
         search->second.delivered >= search->second.limit) {
         injectedError_ = ERROR_NOT_READY;

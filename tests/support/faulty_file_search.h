@@ -1,5 +1,5 @@
 // Wraps a real file search to inject what a test cannot provoke on a real disk as root (a
-// refused folder, an advance that fails) and to watch how searches are opened and closed.
+// refused folder, an advance that fails, an allocation that fails) and to watch how searches are opened and closed.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +20,9 @@ public:
     void FailOpen(std::string folder, DWORD error = ERROR_ACCESS_DENIED);
     // Searches in this folder deliver at most this many entries, then an advance fails.
     void FailAdvanceAfter(std::string folder, int entries);
+    // The first advance of a search in this folder throws std::bad_alloc, as running out of
+    // memory in the middle of a folder would.
+    void ThrowOnAdvance(std::string folder);
 
     // Searches open now, the most ever open at once, and every search string opened.
     int OpenNow() const { return static_cast<int>(open_.size()); }
@@ -36,9 +39,11 @@ private:
     FileSearch& inner_;
     std::map<std::string, DWORD> failOpen_;
     std::map<std::string, int> failAdvanceAfter_;
+    std::vector<std::string> throwOnAdvance_;
     struct OpenSearch {
         int delivered = 1;
         int limit = -1;
+        bool throwOnAdvance = false;
     };
     std::map<SearchHandle, OpenSearch> open_;
     int mostOpen_ = 0;

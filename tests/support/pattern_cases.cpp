@@ -54,6 +54,10 @@ const std::vector<PatternCase>& PatternCases() {
          "a?b.txt", {"a\xFF" "b.txt"}, std::nullopt, std::nullopt, std::nullopt, true},
         {"name that is not UTF-8 matches itself", {"\xFE\xFF.dat"}, {}, "\xFE\xFF.DAT",
          {"\xFE\xFF.dat"}, std::nullopt, std::nullopt, std::nullopt, true},
+        // U+0130 has no simple fold, and no upper-case table joins it to I: a class of its own.
+        {"dotted capital I is not I", {"I.txt", "\xC4\xB0.txt"}, {}, "i.txt", {"I.txt"}},
+        {"dotted capital I matches itself", {"I.txt", "\xC4\xB0.txt"}, {}, "\xC4\xB0.TXT",
+         {"\xC4\xB0.txt"}},
         {"no wildcard: the one name, any case", {"Notes.TXT", "notes.txt.bak"}, {}, "NOTES.txt",
          {"Notes.TXT"}},
         {"star in the middle backtracks", {"abcabd", "abcab", "abd"}, {}, "a*abd", {"abcabd"}},

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -14,6 +15,7 @@
 #include "tests/support/search_results.h"
 #include "tests/support/temp_tree.h"
 #include "tests/win32/running_under_wine.h"
+#include "tests/win32/wide_files.h"
 
 namespace halvory::testing {
 namespace {
@@ -84,6 +86,51 @@ TEST_F(Win32Search, LongNamesComeBackWhole) {
     tree_.Files({("A/" + ascii).c_str(), ("A/" + wide).c_str()});
     const SearchResult result = SearchAll(files_, Folder("A") + "*");
     EXPECT_EQ(Sorted(result.names), Sorted({".", "..", ascii, wide}));
+}
+
+// The longest names a Linux file system holds under Wine: 255 bytes of UTF-8, in characters of
+// each length, a folder among them that is searched by its name.
+TEST_F(Win32Search, NamesOfTheMostBytesLinuxHoldsComeBackWhole) {
+    std::string emoji, accented, cjk;
+    for (int i = 0; i < 63; ++i) emoji += "\xF0\x9F\x98\x80";
+    emoji += "abc";
+    for (int i = 0; i < 127; ++i) accented += "\xC3\xA9";
+    accented += "x";
+    for (int i = 0; i < 85; ++i) cjk += "\xE6\x97\xA5";
+    const std::string ascii(255, 'n');
+    for (const std::string& name : {emoji, accented, cjk, ascii}) ASSERT_EQ(name.size(), 255u);
+    tree_.Files({("A/" + emoji).c_str(), ("A/" + accented).c_str(),
+                 ("A/" + cjk + "/" + ascii).c_str()});
+
+    EXPECT_EQ(Sorted(SearchAll(files_, Folder("A") + "*").names),
+              Sorted({".", "..", emoji, accented, cjk}));
+    const SearchResult inside = SearchAll(files_, Folder("A") + cjk + "\\*");
+    EXPECT_EQ(Sorted(inside.names), Sorted({".", "..", ascii}));
+}
+
+// Windows allows half of a surrogate pair alone in a name, which no UTF-8 can carry: it comes
+// back as the three bytes of its value, and a path holding them leads to the same folder.
+TEST_F(Win32Search, AHalfSurrogateInANameIsKeptAndLeadsBack) {
+    const std::wstring folder = tree_.Folder("A").wstring() + L"\\half\xD800";
+    if (!MakeWideFolder(folder) && RunningUnderWine()) {
+        GTEST_SKIP() << "Wine makes no such name: its Linux name would not be UTF-8";
+    }
+    ASSERT_TRUE(MakeWideFile(folder + L"\\in.txt"));
+    const std::string name = "half\xED\xA0\x80";
+
+    EXPECT_EQ(Sorted(SearchAll(files_, Folder("A") + "*").names), Sorted({".", "..", name}));
+    EXPECT_EQ(Sorted(SearchAll(files_, Folder("A") + name + "\\*.*").names),
+              Sorted({".", "..", "in.txt"}));
+    EXPECT_EQ(SearchAll(files_, Folder("A") + "half?").names, std::vector<std::string>{name});
+
+    EXPECT_TRUE(RemoveWideFile(folder + L"\\in.txt"));
+    EXPECT_TRUE(RemoveWideFolder(folder));
+}
+
+TEST_F(Win32Search, APathThatIsNotUtf8IsAnInvalidName) {
+    tree_.File("A/a.txt");
+    EXPECT_EQ(SearchAll(files_, Folder("A") + "\xFF*").openError, ERROR_INVALID_NAME);
+    EXPECT_EQ(SearchAll(files_, Folder("A") + "a\xE6\x97").openError, ERROR_INVALID_NAME);
 }
 
 TEST_F(Win32Search, FailuresTellAMissingFolderFromNoMatch) {

@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <cctype>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,7 +22,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kFindCaption = "&Find File(s)...";
-constexpr const char* kInfoCaption = "&Folder Info...";
+// Folder Info gets back its start caption, so that the two commands never share a mnemonic.
+constexpr const char* kInfoCaption = "Folder &Info...";
 
 class MainWindow : public ::testing::Test {
 protected:
@@ -185,6 +188,182 @@ TEST_F(MainWindow, EscapeDuringFindFilesStopsAtTheNextMatch) {
     EXPECT_EQ(toolkit_.stripLines, std::vector<std::string>{Summary(1, "*.txt")});
 }
 
+// The letter after the caption's ampersand: the command's keyboard mnemonic.
+char Mnemonic(const std::string& caption) {
+    const size_t amp = caption.find('&');
+    return amp == std::string::npos || amp + 1 >= caption.size()
+               ? '\0'
+               : static_cast<char>(std::toupper(static_cast<unsigned char>(caption[amp + 1])));
+}
+
+TEST_F(MainWindow, AfterARunOfEachCommandTheirMnemonicsDiffer) {
+    c_.Files({"T/a.txt"});
+    FindFiles("*.txt");
+    FolderInfo("C:\\T\\");
+    FindFiles("*.txt");
+    EXPECT_EQ(Mnemonic(toolkit_.captions[MenuCommand::mnuFindFiles]), 'F');
+    EXPECT_EQ(toolkit_.captions[MenuCommand::mnuFolderInfo], "Folder &Info...");
+    EXPECT_EQ(Mnemonic(toolkit_.captions[MenuCommand::mnuFolderInfo]), 'I');
+}
+
+// The file or folder a result line names, on the test drives.
+fs::path OnDisk(const std::string& line, const std::map<char, fs::path>& roots) {
+    fs::path path = roots.at(line.at(0));
+    std::string rest = line.substr(3);
+    for (char& c : rest) {
+        if (c == '\\') c = '/';
+    }
+    return rest.empty() ? path : path / fs::u8path(rest);
+}
+
+TEST_F(MainWindow, PatternsWithAFolderPartListRealPaths) {
+    a_.File("sub/q.txt");
+    c_.Files({"top.txt", "a/x.txt", "a/z.md", "a/sub/y.txt", "b/sub/w.txt", "etc/one.conf",
+              "etc/ssh/two.conf", "etc/.hidden/three.conf"});
+    d_.File("d.txt");
+    const std::map<char, fs::path> roots = {{'A', a_.Root()}, {'C', c_.Root()}, {'D', d_.Root()}};
+    using Lines = std::vector<std::string>;
+    const Lines allDrives = {"A:\\", "C:\\", "D:\\"};
+    const Lines etc = {"C:\\etc\\", "C:\\etc\\ssh\\"};
+    const Lines wholeC = {"C:\\", "C:\\a\\", "C:\\a\\sub\\", "C:\\b\\", "C:\\b\\sub\\",
+                          "C:\\etc\\", "C:\\etc\\ssh\\"};
+    const struct Row {
+        const char* pattern;
+        Lines lines;
+        // The folders walked: every drive's roots (and the rest), or exactly these.
+        Lines walked;
+        bool everyDrive;
+    } rows[] = {
+        // Searched from every folder of every drive, as typed; each line the folder searched.
+        {"sub\\*.txt", {"A:\\sub\\q.txt", "C:\\a\\sub\\y.txt", "C:\\b\\sub\\w.txt"}, allDrives,
+         true},
+        {".\\sub\\.\\*.txt", {"A:\\sub\\q.txt", "C:\\a\\sub\\y.txt", "C:\\b\\sub\\w.txt"},
+         allDrives, true},
+        {"..\\*.md", {"C:\\a\\z.md"}, allDrives, true},
+        {"sub\\..\\x.txt", {"C:\\a\\x.txt"}, allDrives, true},
+        // ".." never climbs above a drive's root: from C:\ itself it stays there.
+        {"..\\top.txt", {"C:\\top.txt", "C:\\top.txt", "C:\\top.txt", "C:\\top.txt"}, allDrives,
+         true},
+        // Only under the hidden folder's own name is it searched.
+        {".hidden\\*.conf", {"C:\\etc\\.hidden\\three.conf"}, allDrives, true},
+        // A drive names where to look: that folder and all below it, nothing else.
+        {"C:\\etc\\*.conf", {"C:\\etc\\one.conf", "C:\\etc\\ssh\\two.conf"}, etc, false},
+        {"c:\\etc\\*.CONF", {"C:\\etc\\one.conf", "C:\\etc\\ssh\\two.conf"}, etc, false},
+        {"C:\\etc\\ssh\\..\\.\\*.conf", {"C:\\etc\\one.conf", "C:\\etc\\ssh\\two.conf"}, etc,
+         false},
+        {"C:\\..\\..\\etc\\*.conf", {"C:\\etc\\one.conf", "C:\\etc\\ssh\\two.conf"}, etc, false},
+        {"C:\\etc\\\\ssh\\*.conf", {"C:\\etc\\ssh\\two.conf"}, {"C:\\etc\\ssh\\"}, false},
+        {"C:\\etc\\ssh\\", {}, {"C:\\etc\\ssh\\"}, false},
+        {"C:*.txt", {"C:\\top.txt", "C:\\a\\x.txt", "C:\\a\\sub\\y.txt", "C:\\b\\sub\\w.txt"},
+         wholeC, false},
+        {"C:\\*.txt", {"C:\\top.txt", "C:\\a\\x.txt", "C:\\a\\sub\\y.txt", "C:\\b\\sub\\w.txt"},
+         wholeC, false},
+        // Relative to the folder named: its subfolder's entries, under their true path.
+        {"C:\\a\\sub\\*.txt", {"C:\\a\\sub\\y.txt"}, {"C:\\a\\sub\\"}, false},
+        {"D:\\*.txt", {"D:\\d.txt"}, {"D:\\"}, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.pattern);
+        const size_t historyBefore = toolkit_.stripHistory.size();
+        FindFiles(row.pattern);
+        std::vector<std::string> walked;
+        for (size_t i = historyBefore; i < toolkit_.stripHistory.size(); ++i) {
+            const std::string& line = toolkit_.stripHistory[i];
+            if (line.rfind("Searching ", 0) == 0) walked.push_back(line.substr(10));
+        }
+        if (row.everyDrive) {
+            std::vector<std::string> roots;
+            for (const std::string& folder : walked) {
+                if (folder.size() == 3) roots.push_back(folder);
+            }
+            EXPECT_EQ(roots, row.walked);
+        } else {
+            ASSERT_FALSE(walked.empty());
+            EXPECT_EQ(walked.front(), row.walked.front()) << "the first line on the strip";
+            std::sort(walked.begin(), walked.end());
+            EXPECT_EQ(walked, row.walked);
+        }
+        std::vector<std::string> lines = toolkit_.listLines;
+        std::sort(lines.begin(), lines.end());
+        Lines expected = row.lines;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(lines, expected);
+        for (const std::string& line : lines) {
+            EXPECT_TRUE(fs::exists(OnDisk(line, roots))) << line << " does not exist";
+        }
+        EXPECT_EQ(toolkit_.stripLines,
+                  std::vector<std::string>{Summary(static_cast<std::int64_t>(lines.size()),
+                                                   row.pattern)})
+            << "the pattern as typed";
+        EXPECT_EQ(State().FileSpec, row.pattern);
+        EXPECT_EQ(toolkit_.captions[MenuCommand::mnuFindFiles], kFindCaption);
+        EXPECT_TRUE(toolkit_.messages.empty());
+    }
+}
+
+TEST_F(MainWindow, DrivePatternListsExactlyTheFolderTreesMatches) {
+    c_.Files({"fixture/a.txt", "fixture/b.TXT", "fixture/c.md", "fixture/deep/er/d.txt",
+              "fixture/.dot/e.txt", "outside.txt", "other/f.txt"});
+    a_.File("fixture/g.txt");
+    d_.File("h.txt");
+    FindFiles("C:\\fixture\\*.txt");
+
+    std::vector<std::string> expected;
+    for (auto it = fs::recursive_directory_iterator(c_.Root() / "fixture");
+         it != fs::recursive_directory_iterator(); ++it) {
+        const std::string name = NarrowName(it->path());
+        if (it->is_directory() && name[0] == '.') {
+            it.disable_recursion_pending();
+            continue;
+        }
+        std::string extension = it->path().extension().string();
+        std::transform(extension.begin(), extension.end(), extension.begin(), ::tolower);
+        if (!it->is_regular_file() || extension != ".txt") continue;
+        std::string line = "C:\\" + fs::relative(it->path(), c_.Root()).generic_string();
+        std::replace(line.begin(), line.end(), '/', '\\');
+        expected.push_back(line);
+    }
+    ASSERT_EQ(expected.size(), 3u);
+    std::vector<std::string> lines = toolkit_.listLines;
+    std::sort(lines.begin(), lines.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(lines, expected);
+    ASSERT_FALSE(toolkit_.stripHistory.empty());
+    EXPECT_EQ(toolkit_.stripHistory.front(), "Searching C:\\fixture\\");
+    EXPECT_EQ(toolkit_.stripLines,
+              std::vector<std::string>{Summary(3, "C:\\fixture\\*.txt")});
+    EXPECT_EQ(toolkit_.beeps, 1);
+}
+
+TEST_F(MainWindow, DrivePatternOnAFolderThatCannotBeReadIsAnInvalidPath) {
+    c_.File("locked/x.txt");
+    files_.FailOpen("C:\\locked\\", ERROR_ACCESS_DENIED);
+    const struct {
+        const char* pattern;
+        const char* text;
+    } rows[] = {
+        {"C:\\NoSuchFolder\\*.txt", "C:\\NoSuchFolder\\"},
+        {"c:\\nosuch\\..\\NoSuchFolder\\x", "C:\\NoSuchFolder\\"},
+        {"C:\\locked\\*.txt", "C:\\locked\\"},
+        {"B:\\*.txt", "B:\\"},
+        {"1:*", "1:\\"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.pattern);
+        const size_t messagesBefore = toolkit_.messages.size();
+        const size_t logBefore = toolkit_.log.size();
+        FindFiles(row.pattern);
+        ASSERT_EQ(toolkit_.messages.size(), messagesBefore + 1);
+        EXPECT_EQ(toolkit_.messages.back().title, "Path is invalid");
+        EXPECT_EQ(toolkit_.messages.back().text, row.text);
+        EXPECT_EQ(toolkit_.messages.back().style, MB_ICONINFORMATION);
+        EXPECT_EQ(toolkit_.log.size(), logBefore + 2) << "the prompt and the box, no run";
+        EXPECT_EQ(State().FileSpec, row.pattern);
+    }
+    EXPECT_TRUE(Visits().empty());
+    EXPECT_EQ(toolkit_.beeps, 0);
+}
+
 TEST_F(MainWindow, SummaryCountsEveryLinePastSixteenBits) {
     for (int folder = 0; folder < 33; ++folder) {
         const fs::path sub = c_.Folder("many/" + std::to_string(folder));
@@ -266,13 +445,24 @@ TEST_F(MainWindow, FolderInfoCountsTheTwoFilesAndSubfolderOfThreeTree) {
 
 TEST_F(MainWindow, EscapeThenStopInOneFolderInfoRunReportsOnce) {
     c_.Files({"T/x/1", "T/y/2", "T/z/3"});
-    toolkit_.AtPumpAfterStrip("Searching C:\\T\\", [this] { form_.Form_KeyDown(vbKeyEscape, 0); });
-    toolkit_.AtPump(3, [this] { form_.mnuFolderInfo_Click(); });
+    // Pumps: C:\T\ (which collects x, y and z), then its first subfolder, where Escape stops
+    // the walk; the two others still show their lines while it returns, and the second request
+    // comes at the first of them.
+    toolkit_.AtPump(2, [this] { form_.Form_KeyDown(vbKeyEscape, 0); });
+    bool stillReturning = false;
+    toolkit_.AtPump(3, [&] {
+        stillReturning = !State().Running &&
+                         toolkit_.captions[MenuCommand::mnuFolderInfo] == "&Stop!" &&
+                         toolkit_.stripLines.back().rfind("Searching C:\\T\\", 0) == 0;
+        form_.mnuFolderInfo_Click();
+    });
     FolderInfo("C:\\T");
+    EXPECT_TRUE(stillReturning) << "the second request came after the walk had returned";
+    EXPECT_EQ(toolkit_.pumps, 4) << "T and its three subfolders, one pump each";
     EXPECT_EQ(toolkit_.prompts.size(), 1u) << "choosing Stop! never prompts";
     ASSERT_EQ(toolkit_.messages.size(), 1u);
     EXPECT_EQ(toolkit_.messages[0].title, "Folder Info for: C:\\T\\");
-    EXPECT_EQ(toolkit_.messages[0].text, Report(0, 0));
+    EXPECT_EQ(toolkit_.messages[0].text, Report(3, 0)) << "T's subfolders were counted as read";
     EXPECT_EQ(toolkit_.captions[MenuCommand::mnuFolderInfo], kInfoCaption);
 }
 
@@ -331,6 +521,34 @@ TEST_F(MainWindow, UnreadableFolderIsAnInvalidPath) {
     ASSERT_EQ(toolkit_.messages.size(), 1u);
     EXPECT_EQ(toolkit_.messages[0].title, "Path is invalid");
     EXPECT_EQ(toolkit_.messages[0].text, "C:\\locked\\");
+}
+
+TEST_F(MainWindow, AllocationFailureAbandonsTheDrivesWalkAndTheRunGoesOn) {
+    a_.File("a.txt");
+    c_.Files({"c.txt", "full/x.txt", "full/deeper/y.txt"});
+    d_.File("d.txt");
+    files_.ThrowOnAdvance("C:\\full\\");
+    FindFiles("*.txt");
+    // C:'s walk ends at C:\full\, with its search closed (checked at the end of every test);
+    // D: is walked and the run reports.
+    EXPECT_EQ(Visits(), (std::vector<std::string>{"A:\\", "C:\\", "C:\\full\\", "D:\\"}));
+    EXPECT_EQ(toolkit_.listLines,
+              (std::vector<std::string>{"A:\\a.txt", "C:\\c.txt", "D:\\d.txt"}));
+    EXPECT_EQ(toolkit_.stripLines, std::vector<std::string>{Summary(3, "*.txt")});
+    EXPECT_EQ(toolkit_.beeps, 1);
+    EXPECT_EQ(toolkit_.captions[MenuCommand::mnuFindFiles], kFindCaption);
+    EXPECT_TRUE(toolkit_.enabled[MenuCommand::mnuFolderInfo]);
+    EXPECT_FALSE(State().Running);
+    EXPECT_FALSE(State().FindMode);
+
+    FolderInfo("C:\\");
+    ASSERT_EQ(toolkit_.messages.size(), 1u);
+    EXPECT_EQ(toolkit_.messages[0].title, "Folder Info for: C:\\");
+    // C:\ was read whole (1 folder, 1 file); full's first entry may or may not be its folder.
+    const std::string& text = toolkit_.messages[0].text;
+    EXPECT_TRUE(text == Report(1, 1) || text == Report(2, 1) || text == Report(1, 2)) << text;
+    EXPECT_EQ(toolkit_.captions[MenuCommand::mnuFolderInfo], kInfoCaption);
+    EXPECT_EQ(toolkit_.pointer, MousePointer::Default);
 }
 
 TEST_F(MainWindow, ClosingDuringARunEndsItWithoutAReport) {

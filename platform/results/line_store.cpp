@@ -1,9 +1,9 @@
-#include "platform/qt/line_store.h"
+#include "platform/results/line_store.h"
 
 #include <algorithm>
 #include <cstring>
 
-namespace halvory::qt {
+namespace halvory::results {
 
 void LineStore::Reserve(std::size_t lines, std::size_t bytes) {
     reservedLines_ = std::max(reservedLines_, lines);
@@ -37,6 +37,7 @@ void LineStore::Append(std::string_view line) {
         static_cast<std::uint64_t>(chunks_.size() - 1) << 32 | used_;
     used_ += needed;
     ++count_;
+    lineBytes_ += static_cast<std::int64_t>(line.size());
 }
 
 void LineStore::Clear() {
@@ -45,6 +46,7 @@ void LineStore::Clear() {
     if (chunks_.size() > 1) chunks_.resize(1);
     used_ = 0;
     count_ = 0;
+    lineBytes_ = 0;
     const std::size_t keptBlocks =
         (reservedLines_ + kIndexBlockEntries - 1) / kIndexBlockEntries;
     if (indexBlocks_.size() > keptBlocks) {
@@ -66,4 +68,4 @@ std::size_t LineStore::AllocatedBytes() const {
     return bytes;
 }
 
-}  // namespace halvory::qt
+}  // namespace halvory::results

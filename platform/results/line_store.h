@@ -1,7 +1,8 @@
 // The result list's lines, stored compactly: the bytes of every line, each ended by a NUL, in
 // large chunks, and one 64-bit index entry a line, in blocks of a fixed size. No allocation per
 // line, and growing never copies what is already stored: with a million lines, moving a
-// growing index would stall the walk for milliseconds.
+// growing index would stall the walk for milliseconds. The Qt list and the benchmark's
+// list-only toolkit both keep their lines here, so that they are measured alike.
 #pragma once
 
 #include <cstddef>
@@ -10,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-namespace halvory::qt {
+namespace halvory::results {
 
 class LineStore {
 public:
@@ -21,7 +22,10 @@ public:
     void Clear();
 
     std::int64_t Count() const { return count_; }
+    // The line's bytes; the NUL that ends them follows the view.
     std::string_view Line(std::int64_t i) const;
+    // Bytes of the lines themselves, without their ends.
+    std::int64_t LineBytes() const { return lineBytes_; }
     // Bytes held from the heap for the lines and their index.
     std::size_t AllocatedBytes() const;
 
@@ -43,7 +47,8 @@ private:
     // Each line's place: its chunk in the high 32 bits, its offset in the low 32.
     std::vector<std::unique_ptr<std::uint64_t[]>> indexBlocks_;
     std::int64_t count_ = 0;
+    std::int64_t lineBytes_ = 0;
     std::size_t reservedLines_ = 0;
 };
 
-}  // namespace halvory::qt
+}  // namespace halvory::results

@@ -1,0 +1,107 @@
+#include "platform/posix/walk_chain.h"
+
+namespace halvory::posix {
+
+namespace {
+
+// Reads kept for one level: enough for the search that tests a typed folder, the walk's and
+// the lister's, each read again when it came too late to reuse the one before.
+constexpr size_t kReadsKept = 4;
+
+bool PlainName(std::string_view name) {
+    return !name.empty() && name != "." && name != ".." &&
+           name.find('\\') == std::string_view::npos;
+}
+
+bool WalkedFolder(const FolderListing& listing, const FolderListing::Entry& entry) {
+    return entry.isFolder && listing.Name(entry)[0] != '.';
+}
+
+}  // namespace
+
+bool WalkChain::ReadAsFolder(Level& parent, std::string_view name) {
+    if (parent.reads.empty()) return false;
+    // The walk enters the subfolders in the order of its read: the next one is found at once.
+    const FolderListing& latest = *parent.reads.back();
+    for (size_t i = parent.cursor; i < latest.entries.size(); ++i) {
+        const FolderListing::Entry& entry = latest.entries[i];
+        if (!WalkedFolder(latest, entry)) continue;
+        if (latest.Name(entry) != name) break;
+        parent.cursor = i + 1;
+        return true;
+    }
+    for (const auto& read : parent.reads) {
+        for (const FolderListing::Entry& entry : read->entries) {
+            if (entry.isFolder && read->Name(entry) == name) return true;
+        }
+    }
+    return false;
+}
+
+void WalkChain::Drop() {
+    Top().reads.clear();
+    --depth_;
+}
+
+WalkChain::Place WalkChain::Locate(std::string_view prefix) {
+    if (prefix.empty() || prefix.back() != '\\') {
+        while (depth_ > 0) Drop();
+        return {Step::Typed};
+    }
+    bool dropped = false;
+    while (depth_ > 0 && !prefix.starts_with(Top().prefix)) {
+        Drop();
+        dropped = true;
+    }
+    if (depth_ == 0) return {Step::Typed};
+    Level& top = Top();
+    if (top.prefix.size() == prefix.size()) {
+        // A folder above the one read last is never searched again by the walk: a new start.
+        if (dropped) {
+            Drop();
+            return {Step::Typed};
+        }
+        return {Step::Same, &top};
+    }
+    const std::string_view name =
+        prefix.substr(top.prefix.size(), prefix.size() - top.prefix.size() - 1);
+    if (PlainName(name) && ReadAsFolder(top, name)) return {Step::Subfolder, &top, name};
+    return {Step::Typed};
+}
+
+WalkChain::Level& WalkChain::Next(std::string_view prefix) {
+    if (depth_ == levels_.size()) levels_.emplace_back();
+    Level& level = levels_[depth_];
+    level.prefix.assign(prefix);
+    level.reads.clear();
+    level.cursor = 0;
+    level.atDriveRoot = false;
+    level.typed = false;
+    level.device = 0;
+    level.inode = 0;
+    return level;
+}
+
+void WalkChain::Enter(std::shared_ptr<const FolderListing> read) {
+    levels_[depth_++].reads.push_back(std::move(read));
+}
+
+bool WalkChain::Holds(dev_t device, ino_t inode) const {
+    for (size_t i = 0; i < depth_; ++i) {
+        if (levels_[i].inode == inode && levels_[i].device == device) return true;
+    }
+    return false;
+}
+
+WalkChain::Place WalkChain::Retype() {
+    Drop();
+    return {Step::Typed};
+}
+
+void WalkChain::Reread(Level& level, std::shared_ptr<const FolderListing> read) {
+    if (level.reads.size() >= kReadsKept) level.reads.erase(level.reads.begin());
+    level.reads.push_back(std::move(read));
+    level.cursor = 0;
+}
+
+}  // namespace halvory::posix

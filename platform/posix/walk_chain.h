@@ -1,0 +1,72 @@
+// The folders of the walk in progress, from the typed folder it began on down to the one read
+// last, each with where it really is below its drive's root and the entries it was read with.
+// It tells the walk's search of a subfolder (its parent's search text and one name that a read
+// of the parent gave as a folder) from a typed path (a prompt answer, a pattern's folder part),
+// which may lead through links, and a search of the folder just read (the lister's, after the
+// walker's) from both.
+#pragma once
+
+#include <sys/types.h>
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/posix/folder_listing.h"
+
+namespace halvory::posix {
+
+class WalkChain {
+public:
+    struct Level {
+        std::string prefix;    // the search string up to and including its last backslash
+        std::string physical;  // below the drive's root, "/" between names, no link in it
+        bool atDriveRoot = false;
+        bool typed = false;  // entered by a typed path, not by the walk
+        dev_t device = 0;
+        ino_t inode = 0;  // 0 when not asked
+        // The reads of the folder since it was entered, the latest last.
+        std::vector<std::shared_ptr<const FolderListing>> reads;
+        // Where the next subfolder the walk enters is looked for first, in the latest read.
+        size_t cursor = 0;
+    };
+
+    enum class Step {
+        Same,       // the folder of the level read last, searched again
+        Subfolder,  // a folder the walk enters below `level`, named `name`
+        Typed,      // anything else
+    };
+    struct Place {
+        Step step;
+        Level* level = nullptr;
+        std::string_view name = {};  // Subfolder: the subfolder's name as the system spells it
+    };
+
+    // Where a search whose text up to its last backslash is prefix stands. Drops the levels
+    // the search is not below.
+    Place Locate(std::string_view prefix);
+    // The level a folder entered now takes, below those kept; kept once Enter is called, and
+    // its storage reused otherwise. The levels above it stay where they are.
+    Level& Next(std::string_view prefix);
+    void Enter(std::shared_ptr<const FolderListing> read);
+    // Another read of the folder of the level read last.
+    void Reread(Level& level, std::shared_ptr<const FolderListing> read);
+    // Whether the folder is already on the chain (known by its inode), as a bind mount of a
+    // folder into itself would make it.
+    bool Holds(dev_t device, ino_t inode) const;
+    // The level read last given up, to be typed anew.
+    Place Retype();
+
+private:
+    static bool ReadAsFolder(Level& parent, std::string_view name);
+    Level& Top() { return levels_[depth_ - 1]; }
+    void Drop();
+
+    // Levels 0 to depth_ - 1 are the chain; those after it keep their storage for the next.
+    std::deque<Level> levels_;
+    size_t depth_ = 0;
+};
+
+}  // namespace halvory::posix

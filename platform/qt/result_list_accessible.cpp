@@ -1,0 +1,177 @@
+#include "platform/qt/result_list_accessible.h"
+
+#include <QWidget>
+#include <QWindow>
+#include <algorithm>
+#include <limits>
+
+#include "platform/qt/result_list_widget.h"
+
+namespace halvory::qt {
+
+namespace {
+
+int ToInt(std::int64_t value) {
+    return static_cast<int>(std::min<std::int64_t>(value, std::numeric_limits<int>::max()));
+}
+
+class ResultRowAccessible final : public QAccessibleInterface,
+                                  public QAccessibleTableCellInterface {
+public:
+    ResultRowAccessible(ResultListWidget* list, std::int64_t row) : list_(list), row_(row) {}
+
+    bool isValid() const override { return list_ && row_ < list_->RowCount(); }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override {
+        return list_ && list_->window() ? list_->window()->windowHandle() : nullptr;
+    }
+    QAccessibleInterface* focusChild() const override { return nullptr; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface* parent() const override {
+        return QAccessible::queryAccessibleInterface(list_);
+    }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QString text(QAccessible::Text t) const override {
+        if (!isValid() || (t != QAccessible::Name && t != QAccessible::Value)) return {};
+        return list_->LineText(row_);
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override {
+        if (!isValid()) return {};
+        const QRect local = list_->RowRect(row_);
+        return QRect(list_->viewport()->mapToGlobal(local.topLeft()), local.size());
+    }
+    QAccessible::Role role() const override { return QAccessible::ListItem; }
+    QAccessible::State state() const override {
+        QAccessible::State s;
+        if (!isValid()) {
+            s.invalid = true;
+            return s;
+        }
+        s.selectable = true;
+        s.focusable = true;
+        s.multiSelectable = true;
+        s.extSelectable = true;
+        s.selected = list_->Selection().Contains(row_);
+        s.focused = list_->hasFocus() && list_->CurrentRow() == row_;
+        const std::int64_t first = list_->FirstVisibleRow();
+        if (row_ < first || row_ > first + list_->WholeVisibleRows()) {
+            s.invisible = true;
+            s.offscreen = true;
+        }
+        return s;
+    }
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::TableCellInterface) {
+            return static_cast<QAccessibleTableCellInterface*>(this);
+        }
+        return nullptr;
+    }
+
+    bool isSelected() const override { return isValid() && list_->Selection().Contains(row_); }
+    int columnExtent() const override { return 1; }
+    QList<QAccessibleInterface*> columnHeaderCells() const override { return {}; }
+    int columnIndex() const override { return 0; }
+    int rowExtent() const override { return 1; }
+    QList<QAccessibleInterface*> rowHeaderCells() const override { return {}; }
+    int rowIndex() const override { return ToInt(row_); }
+    QAccessibleInterface* table() const override { return parent(); }
+
+    std::int64_t Row() const { return row_; }
+    const ResultListWidget* List() const { return list_; }
+
+private:
+    QPointer<ResultListWidget> list_;
+    std::int64_t row_;
+};
+
+}  // namespace
+
+QAccessibleInterface* NewRowAccessible(ResultListWidget* list, std::int64_t row) {
+    return new ResultRowAccessible(list, row);
+}
+
+ResultListAccessible::ResultListAccessible(ResultListWidget* list)
+    : QAccessibleWidget(list, QAccessible::List) {}
+
+ResultListWidget* ResultListAccessible::List() const {
+    return static_cast<ResultListWidget*>(widget());
+}
+
+void* ResultListAccessible::interface_cast(QAccessible::InterfaceType type) {
+    if (type == QAccessible::TableInterface) return static_cast<QAccessibleTableInterface*>(this);
+    return QAccessibleWidget::interface_cast(type);
+}
+
+QAccessible::State ResultListAccessible::state() const {
+    QAccessible::State s = QAccessibleWidget::state();
+    s.multiSelectable = true;
+    s.extSelectable = true;
+    return s;
+}
+
+int ResultListAccessible::childCount() const { return ToInt(List()->RowCount()); }
+
+QAccessibleInterface* ResultListAccessible::child(int index) const {
+    if (index < 0 || index >= List()->RowCount()) return nullptr;
+    return QAccessible::accessibleInterface(List()->RowAccessibleId(index));
+}
+
+int ResultListAccessible::indexOfChild(const QAccessibleInterface* child) const {
+    const auto* row = dynamic_cast<const ResultRowAccessible*>(child);
+    if (!row || row->List() != List() || !row->isValid()) return -1;
+    return ToInt(row->Row());
+}
+
+QAccessibleInterface* ResultListAccessible::childAt(int x, int y) const {
+    const QPoint local = List()->viewport()->mapFromGlobal(QPoint(x, y));
+    if (!List()->viewport()->rect().contains(local)) return nullptr;
+    const std::int64_t row = List()->FirstVisibleRow() + local.y() / List()->RowHeight();
+    return row < List()->RowCount() ? child(ToInt(row)) : nullptr;
+}
+
+QAccessibleInterface* ResultListAccessible::focusChild() const {
+    const std::int64_t current = List()->CurrentRow();
+    return List()->hasFocus() && current >= 0 ? child(ToInt(current)) : nullptr;
+}
+
+QAccessibleInterface* ResultListAccessible::cellAt(int row, int column) const {
+    return column == 0 ? child(row) : nullptr;
+}
+
+int ResultListAccessible::selectedCellCount() const { return ToInt(List()->Selection().Count()); }
+
+QList<QAccessibleInterface*> ResultListAccessible::selectedCells() const {
+    QList<QAccessibleInterface*> cells;
+    for (int row : selectedRows()) cells.append(child(row));
+    return cells;
+}
+
+QList<int> ResultListAccessible::selectedRows() const {
+    QList<int> rows;
+    for (const RowSelection::Range& range : List()->Selection().Ranges()) {
+        for (std::int64_t row = range.first; row < range.end; ++row) rows.append(ToInt(row));
+    }
+    return rows;
+}
+
+bool ResultListAccessible::isRowSelected(int row) const {
+    return List()->Selection().Contains(row);
+}
+
+bool ResultListAccessible::selectRow(int row) {
+    if (row < 0 || row >= List()->RowCount()) return false;
+    List()->SelectRow(row, true);
+    List()->SetCurrentRow(row);
+    return true;
+}
+
+bool ResultListAccessible::unselectRow(int row) {
+    if (row < 0 || row >= List()->RowCount()) return false;
+    List()->SelectRow(row, false);
+    return true;
+}
+
+}  // namespace halvory::qt

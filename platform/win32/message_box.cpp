@@ -1,0 +1,207 @@
+// Both come from hooks of this thread, set for the life of the box: the CBT hook sees the box
+// once it is laid out, as it is activated, and the keyboard hook sees Ctrl+C before the box's
+// focused button does. Where user32 copies on Ctrl+C itself, it writes the same text after us.
+#include "platform/win32/message_box.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <climits>
+#include <string>
+
+namespace halvory::win32 {
+namespace {
+
+struct OpenBox {
+    std::wstring text, title;
+    HWND box = nullptr;
+    WNDPROC boxProcedure = nullptr;
+    HHOOK activation = nullptr, keyboard = nullptr;
+};
+
+thread_local OpenBox* openBox = nullptr;
+
+std::wstring Wide(std::string_view utf8) {
+    std::wstring wide(utf8.size(), L'\0');
+    wide.resize(static_cast<size_t>(MultiByteToWideChar(
+        CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(),
+        static_cast<int>(wide.size()))));
+    return wide;
+}
+
+// The width the box's frame needs for its whole title: the text in the caption font, the
+// window menu's icon and room for three caption buttons. A window manager that draws the frame
+// itself (under Wine on X) may use all three buttons and a wider face than the caption font:
+// the text is given half as much again.
+int TitleWidth(HWND box, const std::wstring& title) {
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) return 0;
+    const HFONT font = CreateFontIndirectW(&metrics.lfCaptionFont);
+    const HDC dc = GetDC(box);
+    const HGDIOBJ old = SelectObject(dc, font);
+    RECT text{0, 0, 0, 0};
+    DrawTextW(dc, title.data(), static_cast<int>(title.size()), &text,
+              DT_SINGLELINE | DT_NOPREFIX | DT_CALCRECT);
+    SelectObject(dc, old);
+    ReleaseDC(box, dc);
+    DeleteObject(font);
+    return text.right * 3 / 2 + GetSystemMetrics(SM_CXSMICON) + 3 * metrics.iCaptionWidth +
+           2 * GetSystemMetrics(SM_CXFRAME) + 2 * metrics.iCaptionHeight;
+}
+
+// A button the box shows (its template may hold hidden ones).
+bool IsButton(HWND window) {
+    wchar_t className[16];
+    return (GetWindowLongW(window, GWL_STYLE) & WS_VISIBLE) != 0 &&
+           GetClassNameW(window, className, 16) && lstrcmpiW(className, L"Button") == 0;
+}
+
+// Widens the box to its title's width, about its centre, within the work area, and centres its
+// row of buttons again.
+void FitTitle(HWND box, const std::wstring& title) {
+    RECT frame;
+    GetWindowRect(box, &frame);
+    RECT work;
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    const int width = frame.right - frame.left;
+    const int wanted = std::min<int>(TitleWidth(box, title), work.right - work.left);
+    if (wanted <= width) return;
+    const int left = std::max<int>(work.left, frame.left - (wanted - width) / 2);
+    SetWindowPos(box, nullptr, left, frame.top, wanted, frame.bottom - frame.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+
+    RECT row{INT_MAX, 0, INT_MIN, 0};
+    for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (!IsButton(child)) continue;
+        RECT button;
+        GetWindowRect(child, &button);
+        MapWindowPoints(nullptr, box, reinterpret_cast<POINT*>(&button), 2);
+        row.left = std::min(row.left, button.left);
+        row.right = std::max(row.right, button.right);
+    }
+    if (row.left > row.right) return;
+    RECT client;
+    GetClientRect(box, &client);
+    const int shift = (client.right - (row.right - row.left)) / 2 - row.left;
+    for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (!IsButton(child)) continue;
+        RECT button;
+        GetWindowRect(child, &button);
+        MapWindowPoints(nullptr, box, reinterpret_cast<POINT*>(&button), 2);
+        SetWindowPos(child, nullptr, button.left + shift, button.top, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+}
+
+constexpr UINT kFitTitle = WM_APP + 1;
+// The box's own procedure, kept on the box while ours stands in for it.
+constexpr wchar_t kBoxProcedure[] = L"HalvoryMessageBoxProcedure";
+
+// The box's title, as the box shows it.
+std::wstring TitleOf(HWND box) {
+    std::wstring title(static_cast<size_t>(GetWindowTextLengthW(box)) + 1, L'\0');
+    title.resize(static_cast<size_t>(GetWindowTextW(box, title.data(), int(title.size()))));
+    return title;
+}
+
+// Stands in for the box's own procedure until the box has been shown: only then is its layout
+// done (its button may take the focus, and so activate the box, half-way through it), and
+// only a visible window is resized at once under every window manager.
+LRESULT CALLBACK UntilShown(HWND box, UINT message, WPARAM wParam, LPARAM lParam) {
+    const auto boxProcedure = reinterpret_cast<WNDPROC>(GetPropW(box, kBoxProcedure));
+    if (boxProcedure == nullptr) return DefWindowProcW(box, message, wParam, lParam);
+    if (message == WM_SHOWWINDOW && wParam) PostMessageW(box, kFitTitle, 0, 0);
+    if (message == kFitTitle || message == WM_NCDESTROY) {
+        SetWindowLongPtrW(box, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(boxProcedure));
+        RemovePropW(box, kBoxProcedure);
+        if (message == kFitTitle) {
+            try {
+                FitTitle(box, TitleOf(box));
+            } catch (...) {
+                // The box keeps its own width.
+            }
+            return 0;
+        }
+    }
+    return CallWindowProcW(boxProcedure, box, message, wParam, lParam);
+}
+
+// Title, text and button between lines of dashes, as Windows copies a message box.
+void CopyBox(const OpenBox& open) {
+    const std::wstring rule = L"---------------------------\r\n";
+    wchar_t button[64] = L"OK";
+    if (open.box != nullptr) GetDlgItemTextW(open.box, IDOK, button, 64);
+    const std::wstring copy = rule + open.title + L"\r\n" + rule + open.text + L"\r\n" + rule +
+                              button + L"   \r\n" + rule;
+    if (!OpenClipboard(open.box)) return;
+    EmptyClipboard();
+    const size_t bytes = (copy.size() + 1) * sizeof(wchar_t);
+    if (const HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes)) {
+        if (void* target = GlobalLock(memory)) {
+            CopyMemory(target, copy.c_str(), bytes);
+            GlobalUnlock(memory);
+            if (SetClipboardData(CF_UNICODETEXT, memory) == nullptr) GlobalFree(memory);
+        } else {
+            GlobalFree(memory);
+        }
+    }
+    CloseClipboard();
+}
+
+LRESULT CALLBACK OnActivation(int code, WPARAM wParam, LPARAM lParam) {
+    OpenBox* open = openBox;
+    if (code == HCBT_ACTIVATE && open != nullptr && open->box == nullptr) {
+        const auto window = reinterpret_cast<HWND>(wParam);
+        wchar_t className[16];
+        if (GetClassNameW(window, className, 16) && lstrcmpW(className, L"#32770") == 0) {
+            open->box = window;
+            if (IsWindowVisible(window)) {
+                try {
+                    FitTitle(window, open->title);
+                } catch (...) {
+                    // The box keeps its own width.
+                }
+            } else if (const LONG_PTR own = GetWindowLongPtrW(window, GWLP_WNDPROC);
+                       SetPropW(window, kBoxProcedure, reinterpret_cast<HANDLE>(own))) {
+                SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(UntilShown));
+            }
+        }
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+LRESULT CALLBACK OnKey(int code, WPARAM wParam, LPARAM lParam) {
+    const bool pressed = (static_cast<DWORD>(lParam) & 0x80000000u) == 0;
+    OpenBox* open = openBox;
+    if (code == HC_ACTION && pressed && wParam == 'C' && GetKeyState(VK_CONTROL) < 0 &&
+        open != nullptr && open->box != nullptr) {
+        try {
+            CopyBox(*open);
+        } catch (...) {
+            // Nothing copied.
+        }
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+}  // namespace
+
+int ShowMessageBox(std::intptr_t owner, std::string_view text, std::string_view title,
+                   unsigned style) {
+    const std::string narrowText(text), narrowTitle(title);
+    OpenBox open{Wide(text), Wide(title)};
+    OpenBox* outer = openBox;
+    openBox = &open;
+    const DWORD thread = GetCurrentThreadId();
+    open.activation = SetWindowsHookExW(WH_CBT, OnActivation, nullptr, thread);
+    open.keyboard = SetWindowsHookExW(WH_KEYBOARD, OnKey, nullptr, thread);
+    const int reply = MessageBoxA(reinterpret_cast<HWND>(owner), narrowText.c_str(),
+                                  narrowTitle.c_str(), style);
+    if (open.keyboard != nullptr) UnhookWindowsHookEx(open.keyboard);
+    if (open.activation != nullptr) UnhookWindowsHookEx(open.activation);
+    openBox = outer;
+    return reply;
+}
+
+}  // namespace halvory::win32

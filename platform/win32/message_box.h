@@ -1,0 +1,15 @@
+// MessageBoxA with two things every Windows message box owes its user, made sure of here as
+// not every user32 gives them: a box wide enough to show its whole title, and Ctrl+C copying
+// the box's title, text and button as Windows writes them.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace halvory::win32 {
+
+// Modal over owner (a window handle, or 0); style as for MessageBoxA. Gives its reply.
+int ShowMessageBox(std::intptr_t owner, std::string_view text, std::string_view title,
+                   unsigned style);
+
+}  // namespace halvory::win32

@@ -1,0 +1,91 @@
+// Texts holding a NUL, as a pasted prompt answer can: read only up to the NUL, "C:\sub<NUL>x\"
+// would name C:\sub\ and find sub in it again, and every folder below, without end. Each test
+// stops its run at a late pump, so that a walk that does loop fails instead of running on.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/support/drive_search.h"
+#include "tests/support/walk_fixture.h"
+#include "window/form1.h"
+
+namespace halvory::testing {
+namespace {
+
+using namespace std::string_literals;
+
+constexpr int kRunawayPump = 500;
+
+class NulInSearch : public WalkFixture {
+protected:
+    NulInSearch() {
+        tree_.Files({"sub/a.txt", "sub/b.exe", "c.txt"});
+        toolkit_.AtPump(kRunawayPump, [this] { State().Running = false; });
+    }
+};
+
+TEST_F(NulInSearch, WalkOfAPathWithANulOpensNothing) {
+    const std::string path = "C:\\sub\0x\\"s;
+    Count(path);
+    EXPECT_EQ(Visits(), std::vector<std::string>{path});
+    EXPECT_EQ(State().FolderCount, 0);
+    EXPECT_EQ(State().FileCount, 0);
+
+    Find(path, "*");
+    EXPECT_TRUE(toolkit_.listLines.empty());
+    EXPECT_LT(toolkit_.pumps, kRunawayPump);
+}
+
+TEST_F(NulInSearch, PatternWithANulMatchesNothing) {
+    // Cut at the NUL, these would list every entry, or enter sub\ from every folder.
+    for (const std::string& pattern : {"*\0.exe"s, "sub\0\\*"s, "sub\\\0*.txt"s}) {
+        Find("C:\\", pattern);
+        EXPECT_TRUE(toolkit_.listLines.empty()) << pattern;
+    }
+    // The walk itself goes on as always.
+    EXPECT_EQ(Visits(), (std::vector<std::string>{"C:\\", "C:\\sub\\", "C:\\", "C:\\sub\\",
+                                                  "C:\\", "C:\\sub\\"}));
+    EXPECT_LT(toolkit_.pumps, kRunawayPump);
+}
+
+// Through the window: the answers the toolkit hands back as they were typed or pasted.
+class NulInAnswer : public ::testing::Test {
+protected:
+    NulInAnswer() {
+        tree_.Files({"sub/a.txt", "sub/b.exe", "c.txt"});
+        files_ = MakeDriveSearch({{'C', tree_.Root()}});
+        form_ = std::make_unique<Form1>(*files_, toolkit_);
+        form_->Form_Load();
+        form_->Form_Resize();
+        toolkit_.AtPump(kRunawayPump, [this] { form_->Form_KeyDown(vbKeyEscape, 0); });
+    }
+
+    TempTree tree_;
+    FakeToolkit toolkit_;
+    std::unique_ptr<FileSearch> files_;
+    std::unique_ptr<Form1> form_;
+};
+
+TEST_F(NulInAnswer, FolderInfoCallsThePathInvalid) {
+    for (const std::string& answer : {"C:\\sub\0x"s, "C:\\sub\\\0"s, "C:\0\\"s}) {
+        toolkit_.messages.clear();
+        toolkit_.QueueAnswer(answer);
+        form_->mnuFolderInfo_Click();
+        ASSERT_EQ(toolkit_.messages.size(), 1u) << answer;
+        EXPECT_EQ(toolkit_.messages[0].title, "Path is invalid");
+    }
+    EXPECT_EQ(toolkit_.pumps, 0);
+}
+
+TEST_F(NulInAnswer, FindFilesListsNothingAndEnds) {
+    toolkit_.QueueAnswer("*\0.exe"s);
+    form_->mnuFindFiles_Click();
+    EXPECT_TRUE(toolkit_.listLines.empty());
+    EXPECT_EQ(toolkit_.beeps, 1);
+    EXPECT_LT(toolkit_.pumps, kRunawayPump);
+}
+
+}  // namespace
+}  // namespace halvory::testing

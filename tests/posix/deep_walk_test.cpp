@@ -1,0 +1,83 @@
+// A folder deeper than PATH_MAX is walked, counted and listed like any other.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <set>
+#include <string>
+
+#include "platform/posix/posix_file_search.h"
+#include "tests/support/fake_toolkit.h"
+#include "tests/support/temp_tree.h"
+#include "window/form1.h"
+
+namespace halvory::testing {
+namespace {
+
+// A chain of folders "d", each holding the file "f.txt", made and removed one folder relative
+// to the one above: a path that long cannot be named whole.
+class DeepChain {
+public:
+    DeepChain(const std::string& root, int depth) : root_(open(root.c_str(), O_RDONLY | O_DIRECTORY)) {
+        int at = dup(root_);
+        for (int i = 0; i < depth && at >= 0; ++i) {
+            mkdirat(at, "d", 0755);
+            const int next = openat(at, "d", O_RDONLY | O_DIRECTORY);
+            if (next >= 0) close(openat(next, "f.txt", O_CREAT | O_WRONLY, 0644));
+            close(at);
+            at = next;
+            made_ += next >= 0;
+        }
+        if (at >= 0) close(at);
+    }
+    // From the top: the rest of the chain is moved up beside the first folder, which is then
+    // empty, and takes its place.
+    ~DeepChain() {
+        for (;;) {
+            const bool deeper = renameat(root_, "d/d", root_, "rest") == 0;
+            unlinkat(root_, "d/f.txt", 0);
+            unlinkat(root_, "d", AT_REMOVEDIR);
+            if (!deeper || renameat(root_, "rest", root_, "d") != 0) break;
+        }
+        close(root_);
+    }
+    int Made() const { return made_; }
+
+private:
+    int root_;
+    int made_ = 0;
+};
+
+TEST(DeeperThanPathMax, ChainOf3000FoldersIsCountedAndListedWhole) {
+    constexpr int kDepth = 3000;
+    TempTree tree;
+    DeepChain chain(tree.Root().string(), kDepth);
+    ASSERT_EQ(chain.Made(), kDepth);
+
+    posix::DriveTable drives;
+    drives.Assign('C', tree.Root().string());
+    posix::PosixFileSearch files(drives);
+    FakeToolkit toolkit;
+    Form1 form(files, toolkit);
+    form.Form_Load();
+    toolkit.QueueAnswer("C:\\");
+    form.mnuFolderInfo_Click();
+    ASSERT_EQ(toolkit.messages.size(), 1u);
+    EXPECT_EQ(toolkit.messages[0].text, "Total folders: \t3000\r\nTotal files: \t3000");
+
+    toolkit.QueueAnswer("f.txt");
+    form.mnuFindFiles_Click();
+    std::set<std::string> expected;
+    std::string folder = "C:\\";
+    for (int i = 0; i < kDepth; ++i) {
+        folder += "d\\";
+        expected.insert(folder + "f.txt");
+    }
+    const std::set<std::string> listed(toolkit.listLines.begin(), toolkit.listLines.end());
+    EXPECT_EQ(toolkit.listLines.size(), static_cast<size_t>(kDepth));
+    EXPECT_TRUE(listed == expected);
+}
+
+}  // namespace
+}  // namespace halvory::testing

@@ -1,0 +1,180 @@
+#!/usr/bin/env bash
+# The real program under a virtual X server, driven with real key events, acting on the results
+# of a Find Files run over the whole machine (C: is "/") for a pattern that only a fixture folder
+# matches: Shift+Down selects two rows and Ctrl+C puts exactly those two paths on the clipboard
+# (with their file URLs); Enter opens the current row with the default application, a recording
+# handler registered for a test file type in a private XDG data folder; Shift+F10 opens the
+# context menu, its Copy Linux Path copies the rows' Linux paths, and its Open Containing Folder
+# asks the desktop's file manager (a stand-in on a session bus of the test's own) to show the
+# current row.
+# Usage: results_actions_test.sh PATH_TO_HALVORY
+set -euo pipefail
+program=$1
+here=$(dirname "$0")
+python=/usr/bin/python3
+if [ -z "${HALVORY_TEST_SESSION_BUS:-}" ]; then
+    if ! command -v dbus-run-session >/dev/null; then
+        echo "dbus is not installed (tools/install-deps installs it): skipped"; exit 77
+    fi
+    # A session bus of the test's own, ended with it.
+    unset DBUS_SESSION_BUS_ADDRESS
+    HALVORY_TEST_SESSION_BUS=1 exec dbus-run-session -- "$0" "$@" 2> >(grep -v '^dbus-daemon' >&2)
+fi
+source "$here/x_session.sh"
+if ! "$python" -c 'from gi.repository import Gio' 2>/dev/null; then
+    echo "python3-gi is not installed (tools/install-deps installs it): skipped"; exit 77
+fi
+for tool in xclip xdg-mime xdg-open update-mime-database mimetype; do
+    if ! command -v "$tool" >/dev/null; then
+        echo "$tool is not installed (tools/install-deps installs it): skipped"
+        exit 77
+    fi
+done
+start_x_session
+
+fixture=$(mktemp -d /tmp/halvory-results-XXXXXX)
+trap 'rm -rf "$fixture"; end_x_session' EXIT
+token="hv$(od -An -N6 -tx1 /dev/urandom | tr -d ' \n')"
+touch "$fixture/alpha $token.halvory-test" "$fixture/beta $token.halvory-test"
+
+# A file type of the test's own and a handler that records what it is asked to open, in data
+# and configuration folders of the test's own; no desktop environment, so xdg-open uses them.
+export XDG_DATA_HOME="$session_dir/data" XDG_CONFIG_HOME="$session_dir/config"
+unset XDG_CURRENT_DESKTOP DESKTOP_SESSION KDE_FULL_SESSION GNOME_DESKTOP_SESSION_ID BROWSER
+mkdir -p "$XDG_DATA_HOME/mime/packages" "$XDG_DATA_HOME/applications" "$XDG_CONFIG_HOME"
+cat >"$XDG_DATA_HOME/mime/packages/halvory-test.xml" <<'XML'
+<?xml version="1.0" encoding="UTF-8"?>
+<mime-info xmlns="http://www.freedesktop.org/standards/shared-mime-info">
+  <mime-type type="application/x-halvory-test">
+    <comment>Halvory test file</comment>
+    <glob pattern="*.halvory-test"/>
+  </mime-type>
+</mime-info>
+XML
+update-mime-database "$XDG_DATA_HOME/mime"
+printf '#!/bin/sh\nprintf "%%s\\n" "$@" >>"%s/opened"\n' "$session_dir" >"$session_dir/record"
+chmod +x "$session_dir/record"
+cat >"$XDG_DATA_HOME/applications/halvory-test-recorder.desktop" <<DESKTOP
+[Desktop Entry]
+Type=Application
+Name=Halvory test recorder
+Exec=$session_dir/record %f
+MimeType=application/x-halvory-test;
+NoDisplay=true
+DESKTOP
+xdg-mime default halvory-test-recorder.desktop application/x-halvory-test
+if [ "$(xdg-mime query filetype "$fixture/alpha $token.halvory-test")" != application/x-halvory-test ] ||
+    [ "$(xdg-mime query default application/x-halvory-test)" != halvory-test-recorder.desktop ]; then
+    echo "the test's file type or its handler is not registered"; exit 1
+fi
+
+# The shown path of a Linux path, and back (the fixture's names hold no backslash).
+shown() { local p=${1//\//\\}; echo "C:$p"; }
+native() { local p=${1#C:}; echo "${p//\\//}"; }
+
+# The desktop's file manager, as far as the program can tell.
+"$python" "$here/fake_file_manager.py" "$session_dir/shown" &
+session_pids+=($!)
+for i in $(seq 100); do
+    dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+        org.freedesktop.DBus.NameHasOwner string:org.freedesktop.FileManager1 2>/dev/null |
+        grep -q true && break
+    sleep 0.1
+done
+
+"$program" 2>"$session_dir/stderr" &
+pid=$!
+session_pids+=("$pid")
+
+window=$(wait_for_window '^Halvory$')
+focus_window "$window"
+xdotool mousemove --window "$window" 30 10 click 1
+prompt=$(wait_for_window '^Find File\(s\)$')
+focus_window "$prompt"
+xdotool type --delay 20 "*$token*"
+xdotool key Return
+
+# The run is over once the program sits idle: no CPU time used over a second and a half.
+idle=0
+for i in $(seq 600); do
+    before=$(cpu_ticks "$pid")
+    sleep 0.5
+    after=$(cpu_ticks "$pid")
+    if [ "$after" -eq "$before" ] && grep -q '^[0-9]* (.*) S' "/proc/$pid/stat"; then
+        idle=$((idle + 1))
+        [ "$idle" -ge 3 ] && break
+    else
+        idle=0
+    fi
+done
+focus_window "$window"
+
+expected_shown=$(printf '%s\n' "$(shown "$fixture/alpha $token.halvory-test")" \
+    "$(shown "$fixture/beta $token.halvory-test")")
+clipboard() { xclip -selection clipboard -o "$@" 2>/dev/null || true; }
+
+# Two rows selected from the first; Ctrl+C copies exactly those, one a line.
+xdotool key --clearmodifiers Home shift+Down ctrl+c
+sleep 0.3
+copied=$(clipboard)
+if [ "$(sort <<<"$copied")" != "$expected_shown" ]; then
+    echo "Ctrl+C copied:"; echo "$copied"; echo "expected (in any order):"; echo "$expected_shown"
+    cat "$session_dir/stderr"; exit 1
+fi
+uris=$(clipboard -t text/uri-list | tr -d '\r')
+expected_uris=$(while read -r line; do
+    printf 'file://%s\n' "$(native "$line" | sed 's/ /%20/g')"
+done <<<"$copied")
+if [ "$uris" != "$expected_uris" ]; then
+    echo "text/uri-list on the clipboard:"; echo "$uris"; echo "expected:"; echo "$expected_uris"
+    exit 1
+fi
+
+# Enter opens the current row, the second one selected, with the recording handler.
+current=$(sed -n 2p <<<"$copied")
+xdotool key --clearmodifiers Return
+for i in $(seq 200); do
+    [ -s "$session_dir/opened" ] && break
+    sleep 0.1
+done
+opened=$(cat "$session_dir/opened" 2>/dev/null || true)
+if [ "$opened" != "$(native "$current")" ]; then
+    echo "Enter on '$current' opened '$opened', expected '$(native "$current")'"
+    cat "$session_dir/stderr"; exit 1
+fi
+
+# Shift+F10 opens the context menu: a new popup window of the program's own.
+popups() { xdotool search --onlyvisible --classname '^halvory$' 2>/dev/null | wc -l; }
+before=$(popups)
+xdotool key --clearmodifiers shift+F10
+for i in $(seq 100); do
+    [ "$(popups)" -gt "$before" ] && break
+    sleep 0.1
+done
+if [ "$(popups)" -le "$before" ]; then
+    echo "no context menu appeared on Shift+F10"; exit 1
+fi
+# Its Copy Linux Path (mnemonic L) copies the selected rows' Linux paths.
+xdotool key --clearmodifiers l
+sleep 0.3
+expected_native=$(while read -r line; do native "$line"; done <<<"$copied")
+if [ "$(clipboard)" != "$expected_native" ]; then
+    echo "Copy Linux Path copied:"; clipboard; echo "expected:"; echo "$expected_native"; exit 1
+fi
+
+# Open Containing Folder (mnemonic F) has the file manager show the current row in its folder.
+xdotool key --clearmodifiers shift+F10
+sleep 0.5
+xdotool key --clearmodifiers f
+for i in $(seq 100); do
+    [ -s "$session_dir/shown" ] && break
+    sleep 0.1
+done
+expected_shown_item="ShowItems file://$(native "$current" | sed 's/ /%20/g')"
+if [ "$(cat "$session_dir/shown" 2>/dev/null)" != "$expected_shown_item" ]; then
+    echo "the file manager was asked:"; cat "$session_dir/shown" 2>/dev/null
+    echo "expected: $expected_shown_item"; exit 1
+fi
+
+close_and_expect_clean_exit "$window" "$pid"
+echo "two rows copied, '$opened' opened, Linux paths copied and the folder shown from the context menu"

@@ -1,0 +1,644 @@
+// The real user32 window with the real form over test drives, under a display: its layout after
+// a resize and during a run, the menu commands' captions and states, the hourglass, Escape, the
+// message boxes, the icons, the strip's height for its font, and the end of the program. The
+// test drives it as a user's actions would reach it: commands and keys are posted messages,
+// prompts and message boxes are answered by the test's hooks when they appear, and checks made
+// during a run are made from inside the run's search of a chosen folder.
+// Our headers come before windows.h, whose macros would rewrite the names they declare.
+#include "platform/win32/win32_toolkit.h"
+#include "tests/support/drive_search.h"
+#include "tests/support/temp_tree.h"
+#include "window/form1.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+namespace halvory::testing {
+namespace {
+
+constexpr int kFindFilesPosition = 0, kFolderInfoPosition = 1;  // on the menu bar
+
+// Runs an action, once, when a search is opened with the given search string.
+class WatchedSearch final : public FileSearch {
+public:
+    explicit WatchedSearch(FileSearch& inner) : inner_(inner) {}
+    void AtOpen(std::string fileName, std::function<void()> action) {
+        actions_[std::move(fileName)] = std::move(action);
+    }
+    std::vector<std::string> opened;
+
+    DWORD GetLogicalDrives() override { return inner_.GetLogicalDrives(); }
+    SearchHandle FindFirstFileA(const char* fileName, WIN32_FIND_DATA* findData) override {
+        opened.emplace_back(fileName);
+        if (const auto due = actions_.find(fileName); due != actions_.end()) {
+            const std::function<void()> action = std::move(due->second);
+            actions_.erase(due);
+            action();
+        }
+        return inner_.FindFirstFileA(fileName, findData);
+    }
+    BOOL FindNextFileA(SearchHandle search, WIN32_FIND_DATA* findData) override {
+        return inner_.FindNextFileA(search, findData);
+    }
+    BOOL FindClose(SearchHandle search) override { return inner_.FindClose(search); }
+    DWORD GetLastError() override { return inner_.GetLastError(); }
+
+private:
+    FileSearch& inner_;
+    std::map<std::string, std::function<void()>> actions_;
+};
+
+// The form, with the test's steps after its handlers: after the load, and after each command
+// has run to its end (not after the nested calls that only ask a run to stop).
+class ScriptedForm final : public FormEvents {
+public:
+    explicit ScriptedForm(FormEvents& form) : form_(form) {}
+    std::function<void()> afterLoad, afterFindFiles, afterFolderInfo;
+    int resizes = 0;
+
+    void Form_Load() override {
+        form_.Form_Load();
+        if (afterLoad) afterLoad();
+    }
+    void Form_Resize() override {
+        ++resizes;
+        form_.Form_Resize();
+    }
+    void Form_KeyDown(int KeyCode, int Shift) override { form_.Form_KeyDown(KeyCode, Shift); }
+    void Form_Unload(int& Cancel) override { form_.Form_Unload(Cancel); }
+    void mnuFindFiles_Click() override { Command(&FormEvents::mnuFindFiles_Click, afterFindFiles); }
+    void mnuFolderInfo_Click() override {
+        Command(&FormEvents::mnuFolderInfo_Click, afterFolderInfo);
+    }
+
+private:
+    void Command(void (FormEvents::*handler)(), const std::function<void()>& after) {
+        ++depth_;
+        (form_.*handler)();
+        if (--depth_ == 0 && after) after();
+    }
+    FormEvents& form_;
+    int depth_ = 0;
+};
+
+struct SeenBox {
+    std::string title, text;
+    HICON icon = nullptr;
+    int width = 0;
+};
+
+// A window of this thread by its class name.
+HWND ThreadWindow(const char* className) {
+    struct Find {
+        const char* name;
+        HWND found;
+    } find{className, nullptr};
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND window, LPARAM lParam) -> BOOL {
+            auto* find = reinterpret_cast<Find*>(lParam);
+            char name[64];
+            if (GetClassNameA(window, name, sizeof name) && lstrcmpiA(name, find->name) == 0) {
+                find->found = window;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&find));
+    return find.found;
+}
+
+HWND ChildOfClass(HWND parent, const char* className) {
+    return FindWindowExA(parent, nullptr, className, nullptr);
+}
+
+std::string TextOf(HWND window) {
+    std::string text(static_cast<size_t>(GetWindowTextLengthA(window)) + 1, '\0');
+    text.resize(static_cast<size_t>(GetWindowTextA(window, text.data(), int(text.size()))));
+    return text;
+}
+
+// The test's view of the window and of the prompts and boxes it shows. Prompts are answered
+// from a queue as they appear; message boxes are read once laid out and shown, then closed.
+class Win32Window : public ::testing::Test {
+protected:
+    Win32Window() {
+        current_ = this;
+        hook_ = SetWindowsHookExA(WH_CBT, OnActivation, nullptr, GetCurrentThreadId());
+    }
+    ~Win32Window() override {
+        UnhookWindowsHookEx(hook_);
+        current_ = nullptr;
+    }
+
+    // Runs the program's window over the drives until it is closed; gives Run's exit code.
+    int RunWindow(FormEvents& form) { return toolkit_.Run(form); }
+    HWND Main() const { return ThreadWindow("HalvoryForm1"); }
+    HWND List() const { return ChildOfClass(Main(), "ListBox"); }
+    HWND Strip() const { return ChildOfClass(Main(), "HalvoryPicture1"); }
+
+    void Post(int menuPosition) const {
+        PostMessageA(Main(), WM_COMMAND, menuPosition == kFindFilesPosition ? 1 : 2, 0);
+    }
+    void Close() const { PostMessageA(Main(), WM_CLOSE, 0, 0); }
+    // Runs the step from the main loop, once the window is shown and idle.
+    static void Later(std::function<void()> step) {
+        later_ = std::move(step);
+        SetTimer(nullptr, 0, 10, [](HWND, ::UINT, UINT_PTR timer, ::DWORD) {
+            KillTimer(nullptr, timer);
+            const std::function<void()> step = std::move(later_);
+            if (step) step();
+        });
+    }
+
+    std::string Caption(int position) const {
+        char text[64] = "";
+        GetMenuStringA(GetMenu(Main()), static_cast<UINT>(position), text, sizeof text,
+                       MF_BYPOSITION);
+        return text;
+    }
+    bool Enabled(int position) const {
+        return (GetMenuState(GetMenu(Main()), static_cast<UINT>(position), MF_BYPOSITION) &
+                (MF_GRAYED | MF_DISABLED)) == 0;
+    }
+    // The pointer the window sets over its client area.
+    bool Hourglass() const {
+        SendMessageA(Main(), WM_SETCURSOR, reinterpret_cast<WPARAM>(Main()),
+                     MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+        return GetCursor() == LoadCursorA(nullptr, IDC_WAIT);
+    }
+
+    // The list fills the client area down to the strip's top; the strip, as high as the
+    // toolkit says, fills the rest.
+    void ExpectLaidOut(const char* when) {
+        SCOPED_TRACE(when);
+        RECT client, list, strip;
+        GetClientRect(Main(), &client);
+        GetWindowRect(List(), &list);
+        GetWindowRect(Strip(), &strip);
+        MapWindowPoints(nullptr, Main(), reinterpret_cast<POINT*>(&list), 2);
+        MapWindowPoints(nullptr, Main(), reinterpret_cast<POINT*>(&strip), 2);
+        EXPECT_EQ(list.left, 0);
+        EXPECT_EQ(list.top, 0);
+        EXPECT_EQ(list.right, client.right);
+        EXPECT_EQ(list.bottom, strip.top);
+        EXPECT_EQ(strip.left, 0);
+        EXPECT_EQ(strip.right, client.right);
+        EXPECT_EQ(strip.bottom, client.bottom);
+        EXPECT_EQ(strip.bottom - strip.top, toolkit_.StripPixelHeight());
+    }
+
+    void Resize(int clientWidth, int clientHeight) const {
+        RECT client, frame;
+        GetClientRect(Main(), &client);
+        GetWindowRect(Main(), &frame);
+        SetWindowPos(Main(), nullptr, 0, 0,
+                     frame.right - frame.left + clientWidth - client.right,
+                     frame.bottom - frame.top + clientHeight - client.bottom,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+
+    // An answer that closes the main window instead, while the prompt is up.
+    static constexpr char kCloseWindow[] = "<close the window>";
+    std::vector<std::string> answers;  // for the prompts, in order
+    bool closeAtBox = false;           // close the main window while a message box is up
+    std::vector<std::string> prompts;  // the titles of the prompts seen
+    std::vector<SeenBox> boxes;
+
+    win32::Win32Toolkit toolkit_;
+
+private:
+    static LRESULT CALLBACK OnActivation(int code, WPARAM wParam, LPARAM lParam) {
+        if (code == HCBT_ACTIVATE && current_ != nullptr) {
+            const auto window = reinterpret_cast<HWND>(wParam);
+            char name[16];
+            if (GetClassNameA(window, name, sizeof name) && lstrcmpA(name, "#32770") == 0) {
+                current_->Appeared(window);
+            }
+        }
+        return CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+
+    void Appeared(HWND dialog) {
+        if (GetDlgItem(dialog, 101) != nullptr && GetDlgItem(dialog, IDCANCEL) != nullptr) {
+            // The program's input prompt: the answer goes into its edit field, then OK.
+            prompts.push_back(TextOf(dialog));
+            std::string answer;
+            if (!answers.empty()) {
+                answer = answers.front();
+                answers.erase(answers.begin());
+            }
+            if (answer == kCloseWindow) {
+                PostMessageA(Main(), WM_CLOSE, 0, 0);
+                return;
+            }
+            SetDlgItemTextA(dialog, 101, answer.c_str());
+            PostMessageA(dialog, WM_COMMAND, answer.empty() ? IDCANCEL : IDOK, 0);
+            return;
+        }
+        // A message box: read once it is shown and laid out.
+        box_ = dialog;
+        SetTimer(nullptr, 0, 300, [](HWND, ::UINT, UINT_PTR timer, ::DWORD) {
+            KillTimer(nullptr, timer);
+            if (current_ != nullptr && current_->box_ != nullptr) current_->ReadBox();
+        });
+    }
+
+    void ReadBox() {
+        SeenBox seen;
+        seen.title = TextOf(box_);
+        RECT frame;
+        GetWindowRect(box_, &frame);
+        seen.width = frame.right - frame.left;
+        for (HWND child = GetWindow(box_, GW_CHILD); child != nullptr;
+             child = GetWindow(child, GW_HWNDNEXT)) {
+            char name[16];
+            GetClassNameA(child, name, sizeof name);
+            if (lstrcmpiA(name, "Static") != 0) continue;
+            if ((GetWindowLongA(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) {
+                if (IsWindowVisible(child)) {
+                    seen.icon = reinterpret_cast<HICON>(SendMessageA(child, STM_GETICON, 0, 0));
+                }
+            } else {
+                seen.text = TextOf(child);
+            }
+        }
+        boxes.push_back(seen);
+        PostMessageA(closeAtBox ? Main() : box_, closeAtBox ? WM_CLOSE : WM_COMMAND,
+                     closeAtBox ? 0 : IDOK, 0);
+        box_ = nullptr;
+    }
+
+    static inline Win32Window* current_ = nullptr;
+    static inline std::function<void()> later_;
+    HHOOK hook_ = nullptr;
+    HWND box_ = nullptr;
+};
+
+// A tree on drive C: with three folders, walked in the order a, b, c.
+class Win32WindowOnTree : public Win32Window {
+protected:
+    Win32WindowOnTree() {
+        tree_.Files({"a/one.txt", "b/two.txt", "b/deep/three.txt", "c/four.txt"});
+    }
+    TempTree tree_;
+    std::unique_ptr<FileSearch> drives_ = MakeDriveSearch({{'C', tree_.Root()}});
+    WatchedSearch files_{*drives_};
+    Form1 form1_{files_, toolkit_};
+    ScriptedForm form_{form1_};
+};
+
+TEST_F(Win32WindowOnTree, ListMeetsTheStripAfterResizesAndDuringARun) {
+    form_.afterLoad = [&] { Later([&] {
+        ExpectLaidOut("after the first show");
+        Resize(700, 150);
+        ExpectLaidOut("after a resize");
+        Resize(300, 5);  // lower than the strip, if the frame allows: the list keeps height 0
+        RECT client, list;
+        GetClientRect(Main(), &client);
+        GetClientRect(List(), &list);
+        EXPECT_EQ(list.bottom, std::max(0, int(client.bottom) - toolkit_.StripPixelHeight()));
+        Resize(520, 300);
+        answers = {"*.txt"};
+        Post(kFindFilesPosition);
+    }); };
+    files_.AtOpen("C:\\b\\*.*", [&] {
+        Resize(610, 260);
+        ExpectLaidOut("after a resize during a run");
+    });
+    form_.afterFindFiles = [&] {
+        ExpectLaidOut("after the run");
+        EXPECT_EQ(SendMessageA(List(), LB_GETCOUNT, 0, 0), 4);
+        Close();
+    };
+    EXPECT_EQ(RunWindow(form_), 0);
+    EXPECT_GE(form_.resizes, 4);
+}
+
+TEST_F(Win32WindowOnTree, CommandsShowTheirRunInCaptionStateAndPointer) {
+    struct Seen {
+        std::string findFiles, folderInfo;
+        bool findFilesEnabled, folderInfoEnabled, hourglass;
+    };
+    std::vector<Seen> seen;
+    const auto look = [&] {
+        seen.push_back({Caption(kFindFilesPosition), Caption(kFolderInfoPosition),
+                        Enabled(kFindFilesPosition), Enabled(kFolderInfoPosition), Hourglass()});
+    };
+    form_.afterLoad = [&] {
+        look();
+        answers = {"*.txt"};
+        Post(kFindFilesPosition);
+    };
+    files_.AtOpen("C:\\a\\*.*", look);
+    form_.afterFindFiles = [&] {
+        look();
+        files_.AtOpen("C:\\b\\deep\\*.*", look);
+        answers = {"C:\\"};
+        Post(kFolderInfoPosition);
+    };
+    form_.afterFolderInfo = [&] {
+        look();
+        Close();
+    };
+    EXPECT_EQ(RunWindow(form_), 0);
+
+    ASSERT_EQ(seen.size(), 5u);
+    const auto expect = [&](size_t i, const char* findFiles, const char* folderInfo,
+                            bool findEnabled, bool infoEnabled, bool hourglass) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(seen[i].findFiles, findFiles);
+        EXPECT_EQ(seen[i].folderInfo, folderInfo);
+        EXPECT_EQ(seen[i].findFilesEnabled, findEnabled);
+        EXPECT_EQ(seen[i].folderInfoEnabled, infoEnabled);
+        EXPECT_EQ(seen[i].hourglass, hourglass);
+    };
+    expect(0, "Find File(s)...", "Folder &Info...", true, true, false);   // at start
+    expect(1, "&Stop!", "Folder &Info...", true, false, true);            // Find Files runs
+    expect(2, "&Find File(s)...", "Folder &Info...", true, true, false);  // after it
+    expect(3, "&Find File(s)...", "&Stop!", false, true, true);           // Folder Info runs
+    // After Folder Info, each command keeps a mnemonic of its own.
+    expect(4, "&Find File(s)...", "Folder &Info...", true, true, false);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Total folders: \t4\r\nTotal files: \t4");
+}
+
+TEST_F(Win32WindowOnTree, EscapeStopsTheRunAndStillReachesTheList) {
+    int escapesAtList = 0;
+    static int* listEscapes = nullptr;
+    static WNDPROC listProcedure = nullptr;
+    listEscapes = &escapesAtList;
+    form_.afterLoad = [&] {
+        listProcedure = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(
+            List(), GWLP_WNDPROC,
+            reinterpret_cast<LONG_PTR>(+[](HWND list, ::UINT message, ::WPARAM wParam,
+                                           ::LPARAM lParam) -> ::LRESULT {
+                if (message == WM_KEYDOWN && wParam == VK_ESCAPE) ++*listEscapes;
+                return CallWindowProcA(listProcedure, list, message, wParam, lParam);
+            })));
+        PostMessageA(List(), WM_KEYDOWN, VK_ESCAPE, 1);  // idle: nothing to stop
+        answers = {"*.txt"};
+        Post(kFindFilesPosition);
+    };
+    // Pressed as b is read, after a's match is listed: handled at the pump before b's first
+    // match, which is not listed, and neither b\deep nor c is read.
+    files_.AtOpen("C:\\b\\*.*", [&] { PostMessageA(List(), WM_KEYDOWN, VK_ESCAPE, 1); });
+    form_.afterFindFiles = [&] {
+        EXPECT_EQ(SendMessageA(List(), LB_GETCOUNT, 0, 0), 1);
+        EXPECT_EQ(Caption(kFindFilesPosition), "&Find File(s)...");
+        Close();
+    };
+    EXPECT_EQ(RunWindow(form_), 0);
+    EXPECT_EQ(escapesAtList, 2);
+    for (const std::string& opened : files_.opened) {
+        EXPECT_NE(opened.rfind("C:\\c\\", 0), 0u) << opened;
+        EXPECT_NE(opened.rfind("C:\\b\\deep\\", 0), 0u) << opened;
+    }
+    EXPECT_EQ(prompts, std::vector<std::string>{"Find File(s)"});
+}
+
+TEST_F(Win32WindowOnTree, MessageBoxesShowTheirIconsAndTheirWholeTitles) {
+    form_.afterLoad = [&] {
+        answers = {"C:\\NoSuchFolder"};
+        Post(kFolderInfoPosition);
+    };
+    form_.afterFolderInfo = [&] {
+        if (boxes.size() == 1) {
+            answers = {"C:\\b"};
+            Post(kFolderInfoPosition);
+        } else {
+            Close();
+        }
+    };
+    EXPECT_EQ(RunWindow(form_), 0);
+
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].title, "Path is invalid");
+    EXPECT_EQ(boxes[0].text, "C:\\NoSuchFolder\\");
+    EXPECT_EQ(boxes[0].icon, LoadIconA(nullptr, IDI_INFORMATION));
+    EXPECT_EQ(boxes[1].title, "Folder Info for: C:\\b\\");
+    EXPECT_EQ(boxes[1].text, "Total folders: \t1\r\nTotal files: \t2");
+    EXPECT_EQ(boxes[1].icon, nullptr);
+
+    // As wide as the title in the caption font beside an icon and three caption buttons, the
+    // most a window manager draws there.
+    NONCLIENTMETRICSA metrics{};
+    metrics.cbSize = sizeof metrics;
+    ASSERT_TRUE(SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0));
+    const HFONT font = CreateFontIndirectA(&metrics.lfCaptionFont);
+    const HDC screen = GetDC(nullptr);
+    const HGDIOBJ old = SelectObject(screen, font);
+    for (const SeenBox& box : boxes) {
+        SIZE title;
+        GetTextExtentPoint32A(screen, box.title.data(), int(box.title.size()), &title);
+        EXPECT_GE(box.width, title.cx + GetSystemMetrics(SM_CXSMICON) +
+                                 3 * metrics.iCaptionWidth)
+            << box.title;
+    }
+    SelectObject(screen, old);
+    ReleaseDC(nullptr, screen);
+    DeleteObject(font);
+}
+
+TEST_F(Win32WindowOnTree, TheWindowClassCarriesTheProgramIconAtBothSizes) {
+    struct Size {
+        int width, height;
+    };
+    const auto sizeOf = [](HICON icon) {
+        ICONINFO info{};
+        if (icon == nullptr || !GetIconInfo(icon, &info)) return Size{0, 0};
+        BITMAP bitmap{};
+        GetObjectA(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof bitmap, &bitmap);
+        if (info.hbmColor) DeleteObject(info.hbmColor);
+        if (info.hbmMask) DeleteObject(info.hbmMask);
+        return Size{bitmap.bmWidth, bitmap.bmHeight};
+    };
+    HICON large = nullptr, small = nullptr;
+    form_.afterLoad = [&] {
+        large = reinterpret_cast<HICON>(GetClassLongPtrA(Main(), GCLP_HICON));
+        small = reinterpret_cast<HICON>(GetClassLongPtrA(Main(), GCLP_HICONSM));
+        Close();
+    };
+    EXPECT_EQ(RunWindow(form_), 0);
+    EXPECT_NE(large, LoadIconA(nullptr, IDI_APPLICATION));
+    const HICON ours = static_cast<HICON>(LoadImageA(GetModuleHandleA(nullptr),
+                                                     MAKEINTRESOURCEA(1), IMAGE_ICON, 0, 0,
+                                                     LR_DEFAULTSIZE | LR_SHARED));
+    ASSERT_NE(ours, nullptr) << "the program's icon is not among the resources";
+    EXPECT_EQ(sizeOf(large).width, GetSystemMetrics(SM_CXICON));
+    EXPECT_EQ(sizeOf(large).height, GetSystemMetrics(SM_CYICON));
+    EXPECT_EQ(sizeOf(small).width, GetSystemMetrics(SM_CXSMICON));
+    EXPECT_EQ(sizeOf(small).height, GetSystemMetrics(SM_CYSMICON));
+}
+
+// F10 then the arrow keys move through the menu bar, the command reached highlighted.
+TEST_F(Win32WindowOnTree, TheMenuBarHighlightsTheCommandReachedWithTheKeyboard) {
+    static std::vector<std::vector<bool>> highlighted;
+    static HWND main = nullptr;
+    highlighted.clear();
+    // Inside the menu's own loop, read the highlight, then press the next key.
+    static const auto look = [](::UINT_PTR timer, WPARAM nextKey) {
+        KillTimer(nullptr, timer);
+        const HMENU menu = GetMenu(main);
+        highlighted.push_back({(GetMenuState(menu, 0, MF_BYPOSITION) & MF_HILITE) != 0,
+                               (GetMenuState(menu, 1, MF_BYPOSITION) & MF_HILITE) != 0});
+        PostMessageA(main, WM_KEYDOWN, nextKey, 1);
+    };
+    form_.afterLoad = [&] { Later([&] {
+        main = Main();
+        SetForegroundWindow(main);
+        SetTimer(nullptr, 0, 50, [](HWND, ::UINT, UINT_PTR timer, ::DWORD) {
+            look(timer, VK_RIGHT);
+            SetTimer(nullptr, 0, 50, [](HWND, ::UINT, UINT_PTR timer, ::DWORD) {
+                look(timer, VK_ESCAPE);
+                SetTimer(nullptr, 0, 50, [](HWND, ::UINT, UINT_PTR timer, ::DWORD) {
+                    KillTimer(nullptr, timer);
+                    PostMessageA(main, WM_CLOSE, 0, 0);
+                });
+            });
+        });
+        PostMessageA(main, WM_SYSKEYDOWN, VK_F10, 1);
+        PostMessageA(main, WM_SYSKEYUP, VK_F10, 0xC0000001);
+    }); };
+    EXPECT_EQ(RunWindow(form_), 0);
+    EXPECT_EQ(highlighted, (std::vector<std::vector<bool>>{{true, false}, {false, true}}));
+}
+
+// With a message font taller than the strip's 17 pixels, the strip takes the font's line, and
+// the list ends where it begins. The font is set for this process's session only, and put back.
+TEST_F(Win32WindowOnTree, TheStripHoldsALineOfALargeFont) {
+    NONCLIENTMETRICSA saved{};
+    saved.cbSize = sizeof saved;
+    ASSERT_TRUE(SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof saved, &saved, 0));
+    NONCLIENTMETRICSA large = saved;
+    large.lfMessageFont.lfHeight = -30;
+    ASSERT_TRUE(SystemParametersInfoA(SPI_SETNONCLIENTMETRICS, sizeof large, &large, 0));
+
+    const HFONT font = CreateFontIndirectA(&large.lfMessageFont);
+    const HDC screen = GetDC(nullptr);
+    const HGDIOBJ old = SelectObject(screen, font);
+    TEXTMETRICA metrics{};
+    GetTextMetricsA(screen, &metrics);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    SelectObject(screen, old);
+    ReleaseDC(nullptr, screen);
+    DeleteObject(font);
+
+    form_.afterLoad = [&] { Later([&] {
+        ExpectLaidOut("with a large font");
+        Close();
+    }); };
+    EXPECT_EQ(RunWindow(form_), 0);
+    SystemParametersInfoA(SPI_SETNONCLIENTMETRICS, sizeof saved, &saved, 0);
+    EXPECT_GT(metrics.tmHeight, MulDiv(17, dpi, 96));
+    EXPECT_EQ(toolkit_.StripPixelHeight(), metrics.tmHeight);
+}
+
+// A close that arrives before the form is loaded, or while it loads, ends the program with exit
+// code 0 at once, and no handler runs after the one that closed it.
+TEST_F(Win32WindowOnTree, ACloseBeforeOrDuringTheLoadEndsTheProgram) {
+    for (const bool duringLoad : {false, true}) {
+        SCOPED_TRACE(duringLoad ? "during the load" : "before the load");
+        win32::Win32Toolkit toolkit;
+        Form1 form1(files_, toolkit);
+        ScriptedForm form(form1);
+        bool shown = false;
+        HHOOK created = nullptr;
+        if (duringLoad) {
+            form.afterLoad = [&] { SendMessageA(Main(), WM_CLOSE, 0, 0); };
+        } else {
+            // Posted as the window is made, before anything of the form has run.
+            created = SetWindowsHookExA(
+                WH_CBT,
+                [](int code, ::WPARAM wParam, ::LPARAM lParam) -> ::LRESULT {
+                    if (code == HCBT_CREATEWND) {
+                        const auto* create = reinterpret_cast<CBT_CREATEWNDA*>(lParam);
+                        if (create->lpcs->lpszClass != nullptr &&
+                            !IS_INTRESOURCE(create->lpcs->lpszClass) &&
+                            lstrcmpA(create->lpcs->lpszClass, "HalvoryForm1") == 0) {
+                            PostMessageA(reinterpret_cast<HWND>(wParam), WM_CLOSE, 0, 0);
+                        }
+                    }
+                    return CallNextHookEx(nullptr, code, wParam, lParam);
+                },
+                nullptr, GetCurrentThreadId());
+        }
+        form.afterFindFiles = [&] { shown = true; };
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(toolkit.Run(form), 0);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+        if (created != nullptr) UnhookWindowsHookEx(created);
+        if (duringLoad) {
+            EXPECT_EQ(form.resizes, 0);
+        }
+        EXPECT_FALSE(shown);
+        EXPECT_EQ(ThreadWindow("HalvoryForm1"), nullptr);
+    }
+}
+
+// A close while a prompt or a message box is up ends the program too, at once, with exit
+// code 0, and nothing of the command runs afterwards.
+TEST_F(Win32WindowOnTree, ACloseWhileAPromptOrABoxIsUpEndsTheProgram) {
+    for (const bool atBox : {false, true}) {
+        SCOPED_TRACE(atBox ? "at the report" : "at the prompt");
+        win32::Win32Toolkit toolkit;
+        Form1 form1(files_, toolkit);
+        ScriptedForm form(form1);
+        bool commandReturned = false;
+        answers = {atBox ? "C:\\" : kCloseWindow};
+        closeAtBox = atBox;
+        boxes.clear();
+        form.afterLoad = [&] { Later([&] { Post(kFolderInfoPosition); }); };
+        form.afterFolderInfo = [&] { commandReturned = true; };
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(toolkit.Run(form), 0);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+        EXPECT_TRUE(commandReturned);
+        EXPECT_EQ(boxes.size(), atBox ? 1u : 0u);
+        EXPECT_EQ(ThreadWindow("HalvoryForm1"), nullptr);
+    }
+}
+
+// A form whose command fails with an exception, as an allocation that fails does.
+class FailingForm final : public FormEvents {
+public:
+    explicit FailingForm(FormEvents& form) : form_(form) {}
+    bool failed = false;
+    void Form_Load() override {
+        form_.Form_Load();
+        PostMessageA(ThreadWindow("HalvoryForm1"), WM_COMMAND, 1, 0);
+    }
+    void Form_Resize() override { form_.Form_Resize(); }
+    void Form_KeyDown(int KeyCode, int Shift) override { form_.Form_KeyDown(KeyCode, Shift); }
+    void Form_Unload(int& Cancel) override { form_.Form_Unload(Cancel); }
+    void mnuFindFiles_Click() override {
+        failed = true;
+        throw std::bad_alloc();
+    }
+    void mnuFolderInfo_Click() override {}
+
+private:
+    FormEvents& form_;
+};
+
+TEST_F(Win32WindowOnTree, AFailingHandlerEndsTheProgramWithAMessageAndExitCode1) {
+    FailingForm form(form1_);
+    EXPECT_EQ(RunWindow(form), 1);
+    EXPECT_TRUE(form.failed);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, "Halvory");
+    EXPECT_EQ(boxes[0].text, "Halvory has run out of memory and ends.");
+    EXPECT_EQ(boxes[0].icon, LoadIconA(nullptr, IDI_ERROR));
+}
+
+}  // namespace
+}  // namespace halvory::testing
