@@ -99,6 +99,7 @@ struct WindowProcedures {
                     }
                     return 0;
                 }
+                if (lParam == toolkit->list_) toolkit->results_.Notified(HIWORD(wParam));
                 break;
             case WM_SIZE:
                 toolkit->DockStrip();
@@ -139,6 +140,7 @@ struct WindowProcedures {
                 if (wParam == kStripPaintTimer) {
                     KillTimer(window, kStripPaintTimer);
                     toolkit->stripPaintPending_ = false;
+                    toolkit->PublishStripText();
                     InvalidateRect(window, nullptr, FALSE);
                 }
                 return 0;
@@ -253,13 +255,17 @@ void Win32Toolkit::CreateWindows() {
                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
 
-    // Not sorted (no LBS_SORT), any height (not whole lines), no horizontal extent.
+    // Not sorted (no LBS_SORT), any height (not whole lines), no horizontal extent; an
+    // extended selection, and notifications (a double-click) to the window.
     const HWND list = CreateWindowExA(
-        WS_EX_CLIENTEDGE, "LISTBOX", "",
-        WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_TABSTOP | LBS_NOINTEGRALHEIGHT, 0, 0,
+        WS_EX_CLIENTEDGE, "LISTBOX", "Results",
+        WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_TABSTOP | LBS_NOINTEGRALHEIGHT |
+            LBS_EXTENDEDSEL | LBS_NOTIFY,
+        0, 0,
         clientWidth, clientHeight - stripHeight_, window, nullptr, instance, nullptr);
     list_ = Handle(list);
     ::SendMessageA(list, WM_SETFONT, static_cast<WPARAM>(font_), FALSE);
+    results_.Attach(list_, main_);
 
     strip_ = Handle(CreateWindowExA(0, kStripClass, "", WS_CHILD | WS_VISIBLE, 0,
                                     clientHeight - stripHeight_, clientWidth, stripHeight_,
@@ -329,7 +335,19 @@ void Win32Toolkit::ScheduleStripPaint() {
     if (stripPaintPending_ || strip_ == 0) return;
     stripPaintPending_ = SetTimer(Hwnd(strip_), kStripPaintTimer, kStripPaintMilliseconds,
                                   nullptr) != 0;
-    if (!stripPaintPending_) InvalidateRect(Hwnd(strip_), nullptr, FALSE);
+    if (!stripPaintPending_) {
+        PublishStripText();
+        InvalidateRect(Hwnd(strip_), nullptr, FALSE);
+    }
+}
+
+void Win32Toolkit::PublishStripText() {
+    std::string text;
+    for (size_t i = 0; i < stripLines_.size(); ++i) {
+        if (i > 0) text += "\r\n";
+        text += stripLines_[i];
+    }
+    SetWindowTextA(Hwnd(strip_), text.c_str());
 }
 
 void Win32Toolkit::StripClear() {

@@ -5,16 +5,22 @@
 #pragma once
 
 #include <exception>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/win32/result_list.h"
+#include "platform/win32/shell_actions.h"
 #include "platform/window_toolkit.h"
 
 namespace halvory::win32 {
 
 class Win32Toolkit final : public WindowToolkit {
 public:
-    Win32Toolkit() = default;
+    // The result list opens what the user asks for through the system's shell, or through
+    // the shell given.
+    Win32Toolkit() : ownShell_(std::make_unique<WindowsShell>()), results_(*ownShell_) {}
+    explicit Win32Toolkit(ShellActions& shell) : results_(shell) {}
     ~Win32Toolkit() override;
     Win32Toolkit(const Win32Toolkit&) = delete;
     Win32Toolkit& operator=(const Win32Toolkit&) = delete;
@@ -65,6 +71,8 @@ private:
     void Dispatch(const void* message);
     void DockStrip();
     void ScheduleStripPaint();
+    // The strip's lines as its window text, where assistive technology reads them.
+    void PublishStripText();
 
     FormEvents* form_ = nullptr;
     WindowHandle main_ = 0, list_ = 0, strip_ = 0, menu_ = 0, font_ = 0;
@@ -77,6 +85,8 @@ private:
     int placedLeft_ = 0, placedTop_ = 0;
     MousePointer pointer_ = MousePointer::Default;
     std::vector<std::string> stripLines_;
+    std::unique_ptr<WindowsShell> ownShell_;
+    ResultList results_;
     std::exception_ptr failure_;
 };
 

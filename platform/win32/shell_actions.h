@@ -1,0 +1,43 @@
+// What the result list asks of the Windows shell: open an item with its default application,
+// and show an item selected in its folder. An interface, so that the tests can record the
+// calls instead of starting anything.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/window_toolkit.h"
+
+namespace halvory::win32 {
+
+class ShellActions {
+public:
+    virtual ~ShellActions() = default;
+
+    // ShellExecuteW's "open" of the path, owned by the window: its reply, which is greater
+    // than 32 when the item was opened.
+    virtual std::intptr_t OpenItem(WindowHandle owner, const std::wstring& path) = 0;
+    // Shows the folder that holds the path with the path's entry selected; false when the
+    // shell could not.
+    virtual bool ShowItemInFolder(const std::wstring& path) = 0;
+};
+
+// The real shell (shell32), with COM initialised on the calling thread at the first use.
+class WindowsShell final : public ShellActions {
+public:
+    WindowsShell() = default;
+    ~WindowsShell() override;
+    WindowsShell(const WindowsShell&) = delete;
+    WindowsShell& operator=(const WindowsShell&) = delete;
+
+    std::intptr_t OpenItem(WindowHandle owner, const std::wstring& path) override;
+    bool ShowItemInFolder(const std::wstring& path) override;
+
+private:
+    void InitialiseCom();
+
+    bool comTried_ = false;
+    bool comInitialised_ = false;
+};
+
+}  // namespace halvory::win32

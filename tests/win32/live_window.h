@@ -1,0 +1,115 @@
+// The real Win32Toolkit window on a thread of its own, as the program runs it, with a shell
+// that records what it is asked to open, and a test thread that acts as the user: real input
+// through SendInput, the window read back through its messages, its menus and message boxes
+// found among the window thread's windows.
+#pragma once
+
+#include "platform/win32/shell_actions.h"
+
+#include <windows.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <optional>
+#include <vector>
+
+namespace halvory::testing {
+
+class RecordingShell final : public win32::ShellActions {
+public:
+    std::intptr_t OpenItem(WindowHandle owner, const std::wstring& path) override;
+    bool ShowItemInFolder(const std::wstring& path) override;
+
+    std::vector<std::wstring> Opened() const;
+    std::vector<std::wstring> Shown() const;
+
+    // What the next calls answer: ShellExecuteW's reply and whether the folder was shown.
+    std::atomic<std::intptr_t> openReply{42};
+    std::atomic<bool> showReply{true};
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<std::wstring> opened_, shown_;
+};
+
+enum Modifiers : unsigned { kNone = 0, kShift = 1, kCtrl = 2 };
+
+class LiveWindow {
+public:
+    // Opens the window, with the strip showing stripLine and the keyboard focus on the list.
+    explicit LiveWindow(std::string stripLine = {});
+    ~LiveWindow();
+    LiveWindow(const LiveWindow&) = delete;
+    LiveWindow& operator=(const LiveWindow&) = delete;
+
+    RecordingShell shell;
+
+    HWND Main() const { return main_; }
+    HWND List() const { return list_; }
+    HWND Strip() const;
+
+    // Appends lines with LB_ADDSTRING, repainting off meanwhile, as the lister does.
+    void AddLines(const std::vector<std::string>& lines);
+
+    // Presses key with the modifiers held, and waits until the window has had it.
+    void Key(WORD key, unsigned modifiers = kNone);
+    // The same without waiting: for keys that open a modal menu or box.
+    void KeyNoWait(WORD key, unsigned modifiers = kNone);
+    void Click(int row, unsigned modifiers = kNone);
+    void DoubleClick(int row);
+    // Presses the right button on the row; the menu it opens is not waited for.
+    void RightClick(int row);
+    // Moves the pointer onto the row, as a hand does: a few steps on it.
+    void Hover(int row);
+    // The text of the window thread's tooltip once it shows (else nullopt).
+    std::optional<std::wstring> WaitForTip(std::chrono::milliseconds limit) const;
+
+    std::vector<int> Selected() const;
+    int Current() const;
+    // The key codes the form's Form_KeyDown was shown, in order.
+    std::vector<int> FormKeys() const;
+
+    // A popup menu or message box of the window's thread, once there is one (else null).
+    HWND WaitForMenu() const;
+    HWND WaitForMessageBox() const;
+    // The menu's item texts; the message box's texts, joined by new lines.
+    static std::vector<std::wstring> MenuItems(HWND menu);
+    static std::wstring MessageBoxText(HWND box);
+    void CloseMessageBox(HWND box) const;
+    bool WaitUntilNoMenu() const;
+    // Whether the window thread tracks a menu: a popup menu or the menu bar.
+    bool InMenuMode() const;
+
+private:
+    void SendKeys(WORD key, unsigned modifiers);
+    // Moves the pointer onto the row, offset pixels from the left of its text.
+    void MovePointer(int row, int offset);
+    void SendClicks(int row, DWORD down, DWORD up, int clicks, unsigned modifiers);
+    // The form's key log as a barrier: input is handled in order, so once a key sent after
+    // the gesture has reached the form, so has the gesture.
+    void Settle();
+    bool TrySettle(std::chrono::milliseconds limit);
+    // A visible window of the class among the window thread's top-level windows, now.
+    HWND FindThreadWindow(const char* className) const;
+
+    class Form;
+    std::thread thread_;
+    std::atomic<HWND> main_{nullptr}, list_{nullptr};
+    DWORD threadId_ = 0;
+    mutable std::mutex keysMutex_;
+    std::vector<int> formKeys_;
+};
+
+// Polls until the condition holds, for at most a few seconds; gives the last answer.
+bool WaitUntil(const std::function<bool()>& condition,
+               std::chrono::milliseconds limit = std::chrono::seconds(10));
+
+// The clipboard's Unicode text, if it holds any.
+std::optional<std::wstring> ClipboardText();
+void SetClipboardText(const std::wstring& text);
+
+}  // namespace halvory::testing

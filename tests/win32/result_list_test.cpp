@@ -1,0 +1,353 @@
+// The result list of the real window under real input: the selection the list box keeps, and
+// the commands on it (copy, open, open the containing folder, the context menu), with a
+// recording shell in place of the one that would start applications.
+#include "tests/win32/live_window.h"
+
+#include <oleacc.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "tests/support/temp_tree.h"
+
+namespace halvory::testing {
+namespace {
+
+// データ\日本.txt, a name outside code page 1252, as the list shows it.
+const std::string kJapanese =
+    "\xE3\x83\x87\xE3\x83\xBC\xE3\x82\xBF\\\xE6\x97\xA5\xE6\x9C\xAC.txt";
+
+std::string Utf8(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+// Six rows over a real tree: a file, a name outside code page 1252, a folder's own "." and
+// "..", a file in that folder, and a file that is not there.
+class ResultListTest : public ::testing::Test {
+protected:
+    ResultListTest() {
+        tree_.File("plain.txt");
+        tree_.File(kJapanese);
+        tree_.File("sub/inner.txt");
+        root_ = Utf8(tree_.Root());
+        wideRoot_ = tree_.Root().wstring();
+        window_.AddLines({root_ + "\\plain.txt", root_ + "\\" + kJapanese,
+                          root_ + "\\sub\\.", root_ + "\\sub\\..", root_ + "\\sub\\inner.txt",
+                          root_ + "\\gone.txt"});
+    }
+
+    std::wstring Row(int row) const {
+        static const wchar_t* const names[] = {
+            L"plain.txt", L"\u30C7\u30FC\u30BF\\\u65E5\u672C.txt",
+            L"sub\\.", L"sub\\..", L"sub\\inner.txt", L"gone.txt"};
+        return wideRoot_ + L"\\" + names[row];
+    }
+
+    TempTree tree_;
+    std::string root_;
+    std::wstring wideRoot_;
+    LiveWindow window_;
+};
+
+// A gesture of the selection table: a click on a row or a key, with modifiers held.
+struct Step {
+    enum Kind { kClick, kKey } kind;
+    int value;
+    unsigned modifiers = kNone;
+};
+Step ClickOn(int row, unsigned modifiers = kNone) { return {Step::kClick, row, modifiers}; }
+Step Press(int key, unsigned modifiers = kNone) { return {Step::kKey, key, modifiers}; }
+
+struct SelectionCase {
+    const char* name;
+    std::vector<Step> steps;
+    std::vector<int> selected;
+    int current;
+};
+
+void PrintTo(const SelectionCase& c, std::ostream* out) { *out << c.name; }
+
+class Selection : public ResultListTest, public ::testing::WithParamInterface<SelectionCase> {};
+
+TEST_P(Selection, GesturesGiveTheSelectionOfAnExtendedList) {
+    for (const Step& step : GetParam().steps) {
+        if (step.kind == Step::kClick) {
+            window_.Click(step.value, step.modifiers);
+        } else {
+            window_.Key(static_cast<WORD>(step.value), step.modifiers);
+        }
+    }
+    EXPECT_EQ(window_.Selected(), GetParam().selected);
+    EXPECT_EQ(window_.Current(), GetParam().current);
+    EXPECT_TRUE(window_.shell.Opened().empty());
+    EXPECT_TRUE(window_.shell.Shown().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ResultList, Selection,
+    ::testing::Values(
+        SelectionCase{"ClickSelectsOneRow", {ClickOn(1), ClickOn(4)}, {4}, 4},
+        SelectionCase{"ShiftDownFirstSelectsTheFirstTwoRows", {Press(VK_DOWN, kShift)}, {0, 1},
+                      1},
+        SelectionCase{"ShiftClickFirstSelectsFromTheFirstRow", {ClickOn(2, kShift)}, {0, 1, 2},
+                      2},
+        SelectionCase{"ShiftClickExtendsFromTheAnchor",
+                      {ClickOn(1), ClickOn(3, kShift), ClickOn(2, kShift)}, {1, 2}, 2},
+        SelectionCase{"CtrlClickTogglesARow",
+                      {ClickOn(1), ClickOn(3, kCtrl), ClickOn(4, kCtrl), ClickOn(1, kCtrl)},
+                      {3, 4}, 1},
+        SelectionCase{"ShiftArrowsExtendAndShrink",
+                      {ClickOn(2), Press(VK_DOWN, kShift), Press(VK_DOWN, kShift),
+                       Press(VK_UP, kShift)},
+                      {2, 3}, 3},
+        SelectionCase{"ShiftUpExtendsUpwards", {ClickOn(3), Press(VK_UP, kShift)}, {2, 3}, 2},
+        SelectionCase{"ShiftEndAndShiftHome",
+                      {ClickOn(2), Press(VK_END, kShift), Press(VK_HOME, kShift)},
+                      {0, 1, 2}, 0},
+        SelectionCase{"CtrlASelectsAllAndKeepsTheCurrentRow",
+                      {ClickOn(2), Press('A', kCtrl)}, {0, 1, 2, 3, 4, 5}, 2},
+        SelectionCase{"EscapeLeavesTheSelection",
+                      {ClickOn(1), Press(VK_DOWN, kShift), Press(VK_ESCAPE)}, {1, 2}, 2}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ResultListTest, EscapeReachesTheWindowFirst) {
+    window_.Click(1);
+    window_.Key(VK_ESCAPE);
+    window_.Key(VK_RETURN);
+    const std::vector<int> keys = window_.FormKeys();
+    EXPECT_EQ(keys, (std::vector<int>{VK_ESCAPE, VK_RETURN}));
+}
+
+TEST_F(ResultListTest, RowsAppendedKeepTheSelectionAndAClearEndsIt) {
+    window_.Click(1);
+    window_.Key(VK_DOWN, kShift);
+    window_.AddLines(std::vector<std::string>(2000, root_ + "\\more.txt"));
+    EXPECT_EQ(window_.Selected(), (std::vector<int>{1, 2}));
+    EXPECT_EQ(window_.Current(), 2);
+
+    window_.Key('A', kCtrl);
+    EXPECT_EQ(window_.Selected().size(), 2006u);
+
+    SendMessageA(window_.List(), LB_RESETCONTENT, 0, 0);
+    EXPECT_TRUE(window_.Selected().empty());
+}
+
+TEST_F(ResultListTest, CtrlCCopiesTheSelectedLinesAsShown) {
+    SetClipboardText(L"before");
+    window_.Click(0);
+    window_.Key(VK_DOWN, kShift);
+    window_.Click(4, kCtrl);
+    window_.Key('C', kCtrl);
+    ASSERT_TRUE(WaitUntil([] { return ClipboardText() != L"before"; }));
+    EXPECT_EQ(ClipboardText(), Row(0) + L"\r\n" + Row(1) + L"\r\n" + Row(4));
+    EXPECT_TRUE(window_.shell.Opened().empty());
+}
+
+TEST_F(ResultListTest, CtrlCWithNothingSelectedLeavesTheClipboard) {
+    SetClipboardText(L"before");
+    window_.Key('C', kCtrl);
+    EXPECT_EQ(ClipboardText(), L"before");
+}
+
+TEST_F(ResultListTest, EnterAndDoubleClickOpenTheRowWithItsUtf16Path) {
+    struct Case {
+        int row;
+        bool doubleClick;
+        std::wstring opened;
+    };
+    const Case cases[] = {
+        {1, false, Row(1)},
+        {0, true, Row(0)},
+        {2, false, wideRoot_ + L"\\sub"},  // "sub\." is the folder itself
+        {3, true, wideRoot_},              // "sub\.." is its parent
+    };
+    std::vector<std::wstring> expected;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        if (c.doubleClick) {
+            window_.DoubleClick(c.row);
+        } else {
+            window_.Click(c.row);
+            window_.Key(VK_RETURN);
+        }
+        expected.push_back(c.opened);
+        ASSERT_TRUE(WaitUntil([&] { return window_.shell.Opened().size() >= expected.size(); }));
+        EXPECT_EQ(window_.shell.Opened(), expected);
+    }
+}
+
+TEST_F(ResultListTest, AMissingResultGivesAMessageNamingItAndOpensNothing) {
+    window_.Click(5);
+    window_.KeyNoWait(VK_RETURN);
+    const HWND box = window_.WaitForMessageBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_NE(LiveWindow::MessageBoxText(box).find(Row(5)), std::wstring::npos)
+        << LiveWindow::MessageBoxText(box);
+    window_.CloseMessageBox(box);
+    EXPECT_TRUE(window_.shell.Opened().empty());
+}
+
+TEST_F(ResultListTest, AResultNoApplicationOpensGivesAMessageNamingIt) {
+    window_.shell.openReply = 31;  // SE_ERR_NOASSOC
+    window_.Click(0);
+    window_.KeyNoWait(VK_RETURN);
+    const HWND box = window_.WaitForMessageBox();
+    ASSERT_NE(box, nullptr);
+    const std::wstring text = LiveWindow::MessageBoxText(box);
+    EXPECT_NE(text.find(Row(0)), std::wstring::npos) << text;
+    EXPECT_NE(text.find(L"no application"), std::wstring::npos) << text;
+    window_.CloseMessageBox(box);
+    EXPECT_EQ(window_.shell.Opened(), std::vector<std::wstring>{Row(0)});
+}
+
+// The three ways to the context menu; the keyboard's show it by the current row.
+struct MenuWay {
+    const char* name;
+    WORD key;  // 0: a right-click
+    unsigned modifiers;
+};
+
+void PrintTo(const MenuWay& way, std::ostream* out) { *out << way.name; }
+
+class ContextMenu : public ResultListTest, public ::testing::WithParamInterface<MenuWay> {};
+
+TEST_P(ContextMenu, OffersTheCommandsOnTheCurrentRow) {
+    window_.Click(0);
+    window_.Click(4);
+    if (GetParam().key == 0) {
+        window_.RightClick(4);
+    } else {
+        window_.KeyNoWait(GetParam().key, GetParam().modifiers);
+    }
+    const HWND menu = window_.WaitForMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(LiveWindow::MenuItems(menu),
+              (std::vector<std::wstring>{L"&Open", L"Open Containing &Folder", L"&Copy"}));
+    RECT row, shown;
+    SendMessageA(window_.List(), LB_GETITEMRECT, 4, reinterpret_cast<LPARAM>(&row));
+    MapWindowPoints(window_.List(), nullptr, reinterpret_cast<POINT*>(&row), 2);
+    GetWindowRect(menu, &shown);
+    EXPECT_GE(shown.top, row.top);
+    EXPECT_LE(shown.top, row.bottom + 2);
+    window_.KeyNoWait(VK_ESCAPE);
+    EXPECT_TRUE(window_.WaitUntilNoMenu());
+    EXPECT_EQ(window_.Selected(), std::vector<int>{4});
+    EXPECT_TRUE(window_.shell.Opened().empty());
+
+    // F10 alone still goes to the menu bar afterwards.
+    window_.KeyNoWait(VK_F10);
+    EXPECT_TRUE(WaitUntil([&] { return window_.InMenuMode(); }));
+    window_.KeyNoWait(VK_ESCAPE);
+    EXPECT_TRUE(WaitUntil([&] { return !window_.InMenuMode(); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(ResultList, ContextMenu,
+                         ::testing::Values(MenuWay{"RightClick", 0, kNone},
+                                           MenuWay{"MenuKey", VK_APPS, kNone},
+                                           MenuWay{"ShiftF10", VK_F10, kShift}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ResultListTest, RightClickOnAnUnselectedRowSelectsOnlyIt) {
+    window_.Click(0);
+    window_.Key(VK_DOWN, kShift);
+    window_.RightClick(3);
+    ASSERT_NE(window_.WaitForMenu(), nullptr);
+    EXPECT_EQ(window_.Selected(), std::vector<int>{3});
+    EXPECT_EQ(window_.Current(), 3);
+    window_.KeyNoWait(VK_ESCAPE);
+    EXPECT_TRUE(window_.WaitUntilNoMenu());
+}
+
+TEST_F(ResultListTest, RightClickOnASelectedRowKeepsTheSelection) {
+    window_.Click(0);
+    window_.Key(VK_DOWN, kShift);
+    window_.Key(VK_DOWN, kShift);
+    window_.RightClick(1);
+    ASSERT_NE(window_.WaitForMenu(), nullptr);
+    EXPECT_EQ(window_.Selected(), (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(window_.Current(), 1);
+    window_.KeyNoWait(VK_ESCAPE);
+    EXPECT_TRUE(window_.WaitUntilNoMenu());
+}
+
+TEST_F(ResultListTest, MenuCommandsActOnTheCurrentRowAndTheSelection) {
+    SetClipboardText(L"before");
+    window_.Click(0);
+    window_.Key(VK_DOWN, kShift);
+
+    window_.KeyNoWait(VK_F10, kShift);
+    ASSERT_NE(window_.WaitForMenu(), nullptr);
+    window_.KeyNoWait('C');
+    ASSERT_TRUE(WaitUntil([] { return ClipboardText() != L"before"; }));
+    EXPECT_EQ(ClipboardText(), Row(0) + L"\r\n" + Row(1));
+
+    window_.KeyNoWait(VK_APPS);
+    ASSERT_NE(window_.WaitForMenu(), nullptr);
+    window_.KeyNoWait('O');
+    ASSERT_TRUE(WaitUntil([&] { return !window_.shell.Opened().empty(); }));
+    EXPECT_EQ(window_.shell.Opened(), std::vector<std::wstring>{Row(1)});
+
+    window_.KeyNoWait(VK_APPS);
+    ASSERT_NE(window_.WaitForMenu(), nullptr);
+    window_.KeyNoWait('F');
+    ASSERT_TRUE(WaitUntil([&] { return !window_.shell.Shown().empty(); }));
+    EXPECT_EQ(window_.shell.Shown(), std::vector<std::wstring>{Row(1)});
+    EXPECT_EQ(window_.shell.Opened().size(), 1u);
+}
+
+TEST_F(ResultListTest, OpenContainingFolderOpensTheFolderWhereTheShellCannotSelect) {
+    window_.shell.showReply = false;
+    window_.Click(1);
+    window_.KeyNoWait(VK_APPS);
+    ASSERT_NE(window_.WaitForMenu(), nullptr);
+    window_.KeyNoWait('F');
+    ASSERT_TRUE(WaitUntil([&] { return !window_.shell.Opened().empty(); }));
+    EXPECT_EQ(window_.shell.Shown(), std::vector<std::wstring>{Row(1)});
+    EXPECT_EQ(window_.shell.Opened(),
+              std::vector<std::wstring>{wideRoot_ + L"\\\u30C7\u30FC\u30BF\\"});
+}
+
+TEST_F(ResultListTest, ARowCutAtTheRightEdgeShowsItsWholeLineAsATip) {
+    const std::string longName(150, 'n');
+    window_.AddLines({root_ + "\\" + longName + ".txt"});
+    window_.Hover(0);
+    EXPECT_EQ(window_.WaitForTip(std::chrono::milliseconds(1500)).value_or(L""), L"")
+        << "a row that fits has no tip";
+    window_.Hover(6);
+    EXPECT_EQ(window_.WaitForTip(std::chrono::seconds(10)),
+              wideRoot_ + L"\\" + std::wstring(150, L'n') + L".txt");
+}
+
+// What assistive technology reads: the strip's accessible object is named with its text.
+TEST(Strip, AssistiveTechnologyReadsItsText) {
+    const std::string summary = "Find File(s): 6 items found matching \"*.txt\"";
+    LiveWindow window(summary);
+    ASSERT_TRUE(WaitUntil([&] {
+        char text[256] = {};
+        GetWindowTextA(window.Strip(), text, sizeof text);
+        return summary == text;
+    }));
+
+    ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
+    IAccessible* strip = nullptr;
+    ASSERT_EQ(AccessibleObjectFromWindow(window.Strip(), static_cast<DWORD>(OBJID_CLIENT),
+                                         __uuidof(IAccessible), reinterpret_cast<void**>(&strip)),
+              S_OK);
+    VARIANT self{};
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    BSTR name = nullptr;
+    EXPECT_EQ(strip->get_accName(self, &name), S_OK);
+    EXPECT_EQ(std::wstring(name ? name : L""), L"Find File(s): 6 items found matching \"*.txt\"");
+    SysFreeString(name);
+    strip->Release();
+    CoUninitialize();
+}
+
+}  // namespace
+}  // namespace halvory::testing
