@@ -101,8 +101,8 @@ void SearchCore::WalkFolder(const std::string& path) {
 void SearchCore::ListMatches(const std::string& path) {
     // A pattern that begins with a drive named the folder the walk started on; each folder is
     // searched for what follows it.
-    const std::string_view spec = SearchedPart(state_.FileSpec);
-    state_.MatchHandle = FindFirstWhole(files_, Scratch(path, spec), &state_.FindData);
+    const std::string_view searched = SearchedPart(state_.FileSpec);
+    state_.MatchHandle = FindFirstWhole(files_, Scratch(path, searched), &state_.FindData);
     if (state_.MatchHandle == INVALID_HANDLE_VALUE) return;
     OpenSearch search(files_, state_.MatchHandle);
 
@@ -111,7 +111,7 @@ void SearchCore::ListMatches(const std::string& path) {
     std::string line;
     line.reserve(path.size() + MAX_PATH);
     line.assign(path);
-    AppendFolderPart(line, FolderPartOf(spec));
+    AppendFolderPart(line, FolderPartOf(searched));
     const size_t folderLength = line.size();
     do {
         toolkit_.DoEvents();
