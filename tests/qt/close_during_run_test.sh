@@ -8,19 +8,8 @@ program=$1
 source "$(dirname "$0")/x_session.sh"
 start_x_session
 
-"$program" 2>"$session_dir/stderr" &
-pid=$!
-session_pids+=("$pid")
-
-window=$(wait_for_window '^Halvory$')
-focus_window "$window"
-# The command has no mnemonic at start: click it on the menu bar.
-xdotool mousemove --window "$window" 30 10 click 1
-
-prompt=$(wait_for_window '^Find File\(s\)$')
-focus_window "$prompt"
-xdotool type --delay 30 '*'
-xdotool key Return
+start_program "$program"
+find_files '*'
 
 # The walk keeps the program busy; an idle program would use no CPU time. The walk of a small
 # machine takes a second or two, so the close comes soon after the start.

@@ -15,12 +15,7 @@ mkdir "$folder/sub"
 touch "$folder/sub/three" "$folder/sub/four" "$folder/sub/five"
 drive_path="C:${folder//\//\\}\\"
 
-"$program" 2>"$session_dir/stderr" &
-pid=$!
-session_pids+=("$pid")
-
-window=$(wait_for_window '^Halvory$')
-focus_window "$window"
+start_program "$program"
 # Centred on the screen by its outer frame, title bar included.
 read -r frame_x frame_y frame_w frame_h < <(frame_geometry "$window")
 read -r screen_w screen_h < <(xwininfo -root | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w, h }')

@@ -13,12 +13,7 @@ trap 'rm -rf "$folder"; end_x_session' EXIT
 touch "$folder/one.txt"
 drive_path="C:${folder//\//\\}\\"
 
-"$program" 2>"$session_dir/stderr" &
-pid=$!
-session_pids+=("$pid")
-
-window=$(wait_for_window '^Halvory$')
-focus_window "$window"
+start_program "$program"
 
 # prompt_for KEYS TITLE: presses the keys in the main window and waits for the prompt titled so.
 prompt_for() {
@@ -31,12 +26,8 @@ prompt_for() {
     echo "$prompt"
 }
 
-# A Find Files run of the folder alone; the command has no mnemonic at start, so it is clicked.
-xdotool mousemove --window "$window" 30 10 click 1
-prompt=$(wait_for_window '^Find File\(s\)$')
-focus_window "$prompt"
-xdotool type --delay 20 "${drive_path}*.txt"
-xdotool key Return
+# A Find Files run of the folder alone.
+find_files "${drive_path}*.txt"
 wait_for_no_window '^Find File\(s\)$'
 
 # A Folder Info run of the folder.

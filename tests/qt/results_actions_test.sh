@@ -82,17 +82,8 @@ for i in $(seq 100); do
     sleep 0.1
 done
 
-"$program" 2>"$session_dir/stderr" &
-pid=$!
-session_pids+=("$pid")
-
-window=$(wait_for_window '^Halvory$')
-focus_window "$window"
-xdotool mousemove --window "$window" 30 10 click 1
-prompt=$(wait_for_window '^Find File\(s\)$')
-focus_window "$prompt"
-xdotool type --delay 20 "*$token*"
-xdotool key Return
+start_program "$program"
+find_files "*$token*"
 
 # The run is over once the program sits idle: no CPU time used over a second and a half.
 idle=0

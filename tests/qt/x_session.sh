@@ -59,6 +59,27 @@ wait_for_window() {
     echo "$id"
 }
 
+# start_program PROGRAM: starts Halvory, its stderr kept for close_and_expect_clean_exit, and
+# waits for its window; sets pid and window, and leaves the window focused.
+start_program() {
+    "$1" 2>"$session_dir/stderr" &
+    pid=$!
+    session_pids+=("$pid")
+    window=$(wait_for_window '^Halvory$')
+    focus_window "$window"
+}
+
+# find_files PATTERN: chooses Find Files in the window (it has no mnemonic at start, so it is
+# clicked on the menu bar) and answers its prompt with the pattern.
+find_files() {
+    xdotool mousemove --window "$window" 30 10 click 1
+    local prompt
+    prompt=$(wait_for_window '^Find File\(s\)$')
+    focus_window "$prompt"
+    xdotool type --delay 20 "$1"
+    xdotool key Return
+}
+
 # wait_for_no_window REGEX: waits until no visible window's name matches; fails after 20 s.
 wait_for_no_window() {
     local i
