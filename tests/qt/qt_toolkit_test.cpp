@@ -33,6 +33,7 @@
 #include "platform/qt/list_box.h"
 #include "platform/qt/result_list_widget.h"
 #include "platform/qt/status_strip.h"
+#include "tests/qt/qt_program.h"
 #include "tests/qt/when.h"
 #include "tests/support/temp_tree.h"
 #include "window/form1.h"
@@ -45,41 +46,7 @@ using results::LineStore;
 using qt::ResultListWidget;
 using qt::StatusStrip;
 
-// The program as main() builds it, with drive C: on a temporary tree.
-struct Program {
-    explicit Program(const TempTree& tree) : files(Drives(tree)), form(files, toolkit) {
-        toolkit.Show(form);
-    }
-    static posix::DriveTable Drives(const TempTree& tree) {
-        posix::DriveTable table;
-        table.Assign('C', tree.Root().string());
-        return table;
-    }
-
-    QMainWindow* Window() { return toolkit.MainWindow(); }
-    ResultListWidget* List() { return Window()->findChild<ResultListWidget*>("List1"); }
-    StatusStrip* Strip() { return Window()->findChild<StatusStrip*>("Picture1"); }
-    QWidget* Client() { return Window()->centralWidget(); }
-    QAction* Command(const char* name) { return Window()->findChild<QAction*>(name); }
-    bool Running() { return form.State().Running; }
-
-    // The lines the list shows, as stored.
-    std::vector<std::string> ShownLines() {
-        std::vector<std::string> lines;
-        for (std::int64_t row = 0; row < List()->RowCount(); ++row) {
-            lines.emplace_back(List()->LineBytes(row));
-        }
-        return lines;
-    }
-    void AddLine(const char* line) {
-        toolkit.SendMessageA(toolkit.ListWindow(), LB_ADDSTRING, 0,
-                             reinterpret_cast<LPARAM>(line));
-    }
-
-    posix::PosixFileSearch files;
-    qt::QtToolkit toolkit;
-    Form1 form;
-};
+using Program = QtProgram;
 
 std::string Summary(int count, const std::string& pattern) {
     return "Find File(s): " + std::to_string(count) + " items found matching \"" + pattern + "\"";

@@ -31,6 +31,7 @@
 #include "platform/qt/qt_toolkit.h"
 #include "platform/qt/result_list_widget.h"
 #include "platform/qt/status_strip.h"
+#include "tests/qt/qt_program.h"
 #include "tests/qt/when.h"
 #include "tests/support/temp_tree.h"
 #include "window/form1.h"
@@ -40,27 +41,10 @@ namespace {
 
 using qt::ResultListWidget;
 
-// The program as main() builds it, with drive C: on a temporary tree.
-struct Program {
-    explicit Program(const TempTree& tree)
-        : drives(Drives(tree)), files(drives), form(files, toolkit) {
-        toolkit.SetNativePaths(
-            [this](std::string_view line) { return posix::NativePath(drives, line); });
-        toolkit.Show(form);
-    }
-    static posix::DriveTable Drives(const TempTree& tree) {
-        posix::DriveTable table;
-        table.Assign('C', tree.Root().string());
-        return table;
-    }
+// The program as main() builds it, with rows to act on.
+struct Program : QtProgram {
+    using QtProgram::QtProgram;
 
-    QMainWindow* Window() { return toolkit.MainWindow(); }
-    ResultListWidget* List() { return Window()->findChild<ResultListWidget*>("List1"); }
-    qt::StatusStrip* Strip() { return Window()->findChild<qt::StatusStrip*>("Picture1"); }
-    void AddLine(const std::string& line) {
-        toolkit.SendMessageA(toolkit.ListWindow(), LB_ADDSTRING, 0,
-                             reinterpret_cast<LPARAM>(line.c_str()));
-    }
     // Lines "C:\row000" on; the list sized to 10 whole rows.
     void AddRows(int count) {
         for (int i = 0; i < count; ++i) AddLine(RowLine(i));
@@ -74,11 +58,6 @@ struct Program {
         std::snprintf(line, sizeof line, "C:\\row%03d", i);
         return line;
     }
-
-    posix::DriveTable drives;
-    posix::PosixFileSearch files;
-    qt::QtToolkit toolkit;
-    Form1 form;
 };
 
 // The selection as "first-last" ranges, rows counted from 0: "2-4,7".
