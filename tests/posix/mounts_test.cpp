@@ -120,24 +120,8 @@ TEST(MountsMadeLater, PseudoFileSystemPassedOverRealOneWalked) {
     tree.File("a/x.txt");
     tree.Folder("later-proc");
     tree.Folder("later-tmp");
-    int channel[2];
-    ASSERT_EQ(pipe(channel), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        close(channel[0]);
-        const std::string answer = WalkAfterMounting(tree.Root());
-        if (write(channel[1], answer.data(), answer.size()) < 0) _exit(2);
-        _exit(0);
-    }
-    close(channel[1]);
-    std::string answer;
-    char buffer[256];
-    for (ssize_t got; (got = read(channel[0], buffer, sizeof buffer)) > 0;) answer.append(buffer, got);
-    close(channel[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << answer;
+    const std::string answer = InChild([&] { return WalkAfterMounting(tree.Root()); });
+    ASSERT_FALSE(answer.starts_with("fail")) << answer;
     if (answer.starts_with("skip")) GTEST_SKIP() << answer;
     // Folders a, later-proc (listed, not entered), later-tmp and its sub; files x.txt, t.txt and
     // u.txt, each also a Find Files line.
