@@ -13,8 +13,9 @@
 #include <vector>
 
 #include "platform/file_search.h"
-#include "platform/results/line_store.h"
 #include "platform/window_toolkit.h"
+#include "results/line_store.h"
+#include "window/form_design.h"
 
 namespace halvory::bench {
 
@@ -38,6 +39,7 @@ public:
     void DoEvents() override {}
     void StripClear() override {}
     void StripPrint(std::string_view) override {}
+    void AnnounceStrip() override {}
     void ListClear() override { lines_.Clear(); }
     std::int64_t ListCount() override { return lines_.Count(); }
     WindowHandle ListWindow() override { return kListWindow; }
@@ -52,9 +54,9 @@ public:
     void MsgBox(std::string_view, UINT, std::string_view) override {}
     void Beep() override {}
     void SetScaleModePixels() override {}
-    int ClientWidth() override { return 450; }
-    int ClientHeight() override { return 238; }
-    int StripPixelHeight() override { return 17; }
+    int ClientWidth() override { return kClientWidth96; }
+    int ClientHeight() override { return kClientHeight96; }
+    int StripPixelHeight() override { return kStripHeight96; }
     int ScreenWidth() override { return 1920; }
     int ScreenHeight() override { return 1080; }
     int WindowWidth() override { return 466; }
@@ -117,6 +119,7 @@ public:
     void DoEvents() override;
     void StripClear() override { inner_.StripClear(); }
     void StripPrint(std::string_view line) override;
+    void AnnounceStrip() override { inner_.AnnounceStrip(); }
     void ListClear() override { inner_.ListClear(); }
     std::int64_t ListCount() override { return inner_.ListCount(); }
     WindowHandle ListWindow() override { return inner_.ListWindow(); }

@@ -26,6 +26,7 @@ inline constexpr UINT LB_INITSTORAGE = 0x01A8;
 inline constexpr WPARAM SB_BOTTOM = 7;
 
 inline constexpr UINT MB_OK = 0x00;
+inline constexpr UINT MB_ICONEXCLAMATION = 0x30;
 inline constexpr UINT MB_ICONINFORMATION = 0x40;
 
 inline constexpr int vbKeyEscape = 27;
@@ -33,7 +34,12 @@ inline constexpr int vbKeyEscape = 27;
 enum class MenuCommand { mnuFindFiles, mnuFolderInfo };
 enum class MousePointer { Default, Hourglass };
 
-// The window's event handlers; the toolkit turns its events into these calls.
+// The window's event handlers; the toolkit turns its events into these calls, each through
+// CallFormHandler (platform/form_handler_call.h), which holds the one policy for a handler that
+// fails: an exception that leaves a handler (ProgramEnded aside) is given to
+// Form_HandlerFailed, which ends the active run as a stop would (its results kept) and says
+// what failed; the program goes on. Only a failed Form_Load, after which there is no form to
+// go on with, ends the program, with exit code 1, once a message has said so.
 class FormEvents {
 public:
     virtual ~FormEvents() = default;
@@ -43,6 +49,8 @@ public:
     virtual void Form_Unload(int& Cancel) = 0;
     virtual void mnuFindFiles_Click() = 0;
     virtual void mnuFolderInfo_Click() = 0;
+    // A handler failed with this reason; called by CallFormHandler only.
+    virtual void Form_HandlerFailed(std::string_view reason) = 0;
 };
 
 // Thrown out of DoEvents once the program has been ended inside it, so that a running walk
@@ -60,6 +68,8 @@ public:
 
     virtual void StripClear() = 0;
     virtual void StripPrint(std::string_view line) = 0;
+    // The strip's lines are now a run's summary: assistive technology is told them once.
+    virtual void AnnounceStrip() = 0;
 
     virtual void ListClear() = 0;
     virtual std::int64_t ListCount() = 0;
@@ -74,10 +84,10 @@ public:
     virtual void SetMenuEnabled(MenuCommand command, bool enabled) = 0;
     virtual void SetMousePointer(MousePointer pointer) = 0;
 
-    // Modal; gives the text typed, or the empty text on Cancel.
+    // Modal; gives the text typed, or the empty text on Cancel. The text may hold a NUL.
     virtual std::string InputBox(std::string_view prompt, std::string_view title,
                                  std::string_view defaultAnswer) = 0;
-    // Modal; style is MB_OK or MB_ICONINFORMATION.
+    // Modal; style is MB_OK, MB_ICONINFORMATION or MB_ICONEXCLAMATION.
     virtual void MsgBox(std::string_view text, UINT style, std::string_view title) = 0;
     virtual void Beep() = 0;
 

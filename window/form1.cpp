@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/find_pattern.h"
+#include "window/form_design.h"
 
 namespace halvory {
 
@@ -32,13 +33,66 @@ void Form1::Form_KeyDown(int KeyCode, int /*Shift*/) {
 
 void Form1::Form_Unload(int& /*Cancel*/) { toolkit_.EndProgram(); }
 
+void Form1::Form_HandlerFailed(std::string_view reason) {
+    // As a stop: a run still active ends at its next check, its results kept; one whose walk
+    // the failure has left was ended already (Run).
+    state_.Running = false;
+    toolkit_.MsgBox("The command was stopped: " + std::string(reason), MB_ICONEXCLAMATION,
+                    kFormCaption);
+}
+
+std::string Form1::Ask(std::string_view prompt, std::string_view title, std::string_view answer) {
+    std::string typed = toolkit_.InputBox(prompt, title, answer);
+    // Past a NUL the kernel would read another folder or pattern than the one shown.
+    typed.resize(std::min(typed.size(), typed.find('\0')));
+    return typed;
+}
+
+template <typename Walks>
+void Form1::Run(MenuCommand command, Walks&& walks) {
+    const MenuCommand other = command == MenuCommand::mnuFindFiles ? MenuCommand::mnuFolderInfo
+                                                                   : MenuCommand::mnuFindFiles;
+    toolkit_.SetMousePointer(MousePointer::Hourglass);
+    state_.Running = true;
+    state_.FindMode = command == MenuCommand::mnuFindFiles;
+    toolkit_.SetMenuCaption(command, kStopCaption);
+    (command == MenuCommand::mnuFindFiles ? findFilesActive_ : folderInfoActive_) = true;
+    toolkit_.SetMenuEnabled(other, false);
+    try {
+        toolkit_.ListClear();
+        walks();
+    } catch (const ProgramEnded&) {
+        throw;  // the window is gone: nothing to restore
+    } catch (...) {
+        EndRun(command);
+        throw;
+    }
+    EndRun(command);
+}
+
+void Form1::EndRun(MenuCommand command) {
+    state_.Running = false;
+    state_.FindMode = false;
+    if (command == MenuCommand::mnuFindFiles) {
+        toolkit_.SetMenuCaption(command, kFindFilesAfterRunCaption);
+        findFilesActive_ = false;
+        toolkit_.SetMenuEnabled(MenuCommand::mnuFolderInfo, true);
+    } else {
+        // Its start caption again: "&Folder Info..." would share Find Files' mnemonic F.
+        toolkit_.SetMenuCaption(command, kFolderInfoCaption);
+        folderInfoActive_ = false;
+        toolkit_.SetMenuEnabled(MenuCommand::mnuFindFiles, true);
+    }
+    toolkit_.SetMousePointer(MousePointer::Default);
+}
+
 void Form1::mnuFindFiles_Click() {
     if (findFilesActive_) {
         state_.Running = false;
         return;
     }
 
-    state_.FileSpec = toolkit_.InputBox(kFindFilesPrompt, "Find File(s)", "*.exe");
+    state_.FileSpec = Ask(kFindFilesPrompt, "Find File(s)", "*.exe");
     if (state_.FileSpec.empty()) return;
 
     // A pattern that begins with a drive ("C:\etc\*.conf", "C:*.txt") names the one folder to
@@ -52,34 +106,23 @@ void Form1::mnuFindFiles_Click() {
         }
     }
 
-    toolkit_.SetMousePointer(MousePointer::Hourglass);
-    state_.Running = true;
-    state_.FindMode = true;
-    toolkit_.SetMenuCaption(MenuCommand::mnuFindFiles, "&Stop!");
-    findFilesActive_ = true;
-    toolkit_.SetMenuEnabled(MenuCommand::mnuFolderInfo, false);
-    toolkit_.ListClear();
-
-    if (!start.empty()) {
-        Walk(start);
-    } else {
+    Run(MenuCommand::mnuFindFiles, [&] {
+        if (!start.empty()) {
+            Walk(start);
+            return;
+        }
         const DWORD drives = files_.GetLogicalDrives();
         for (int i = 0; i < 32; ++i) {
             if ((drives >> i & 1u) && state_.Running) {
                 Walk(std::string{static_cast<char>('A' + i), ':', '\\'});
             }
         }
-    }
+    });
 
-    state_.Running = false;
-    state_.FindMode = false;
-    toolkit_.SetMenuCaption(MenuCommand::mnuFindFiles, "&Find File(s)...");
-    findFilesActive_ = false;
-    toolkit_.SetMenuEnabled(MenuCommand::mnuFolderInfo, true);
-    toolkit_.SetMousePointer(MousePointer::Default);
     toolkit_.StripClear();
     toolkit_.StripPrint("Find File(s): " + std::to_string(toolkit_.ListCount()) +
                         " items found matching \"" + state_.FileSpec + "\"");
+    toolkit_.AnnounceStrip();
     toolkit_.Beep();
 }
 
@@ -93,8 +136,6 @@ void Form1::Walk(const std::string& path) {
 }
 
 bool Form1::FolderReadable(const std::string& path) {
-    // Read only up to a NUL, the path would name another folder.
-    if (path.find('\0') != std::string::npos) return false;
     const SearchHandle search = files_.FindFirstFileA((path + "*.*").c_str(), &state_.FindData);
     // The folder was read and held no entry at all: an empty drive root.
     if (search == INVALID_HANDLE_VALUE) return files_.GetLastError() == ERROR_FILE_NOT_FOUND;
@@ -107,7 +148,7 @@ void Form1::mnuFolderInfo_Click() {
         return;
     }
 
-    std::string path = toolkit_.InputBox("Enter a valid explicit path:", "Folder Info", "C:\\");
+    std::string path = Ask("Enter a valid explicit path:", "Folder Info", "C:\\");
     if (path.size() < 2) return;
     if (path[1] != ':') return;
     if (path.back() != '\\') path += '\\';
@@ -116,24 +157,11 @@ void Form1::mnuFolderInfo_Click() {
         return;
     }
 
-    toolkit_.SetMousePointer(MousePointer::Hourglass);
-    state_.Running = true;
-    toolkit_.SetMenuCaption(MenuCommand::mnuFolderInfo, "&Stop!");
-    folderInfoActive_ = true;
-    toolkit_.SetMenuEnabled(MenuCommand::mnuFindFiles, false);
-    toolkit_.ListClear();
     state_.FolderCount = 0;
     state_.FileCount = 0;
+    Run(MenuCommand::mnuFolderInfo, [&] { Walk(path); });
 
-    Walk(path);
-
-    state_.Running = false;
-    // Its start caption again: "&Folder Info..." would share Find Files' mnemonic F.
-    toolkit_.SetMenuCaption(MenuCommand::mnuFolderInfo, "Folder &Info...");
-    folderInfoActive_ = false;
-    toolkit_.SetMenuEnabled(MenuCommand::mnuFindFiles, true);
     toolkit_.StripClear();
-    toolkit_.SetMousePointer(MousePointer::Default);
     toolkit_.MsgBox("Total folders: \t" + std::to_string(state_.FolderCount) +
                         "\r\nTotal files: \t" + std::to_string(state_.FileCount),
                     MB_OK, "Folder Info for: " + path);

@@ -26,6 +26,7 @@ public:
     void Form_Unload(int& Cancel) override;
     void mnuFindFiles_Click() override;
     void mnuFolderInfo_Click() override;
+    void Form_HandlerFailed(std::string_view reason) override;
 
 private:
     // Whether each command's run is active: set where the command captions itself "&Stop!",
@@ -36,6 +37,14 @@ private:
     // WalkFolder on path; an allocation failure abandons the walk as a failure inside the
     // walker does.
     void Walk(const std::string& path);
+    // The command's run, between its start (its caption "&Stop!", the other command disabled,
+    // the list emptied) and the end of its walk, after which the window is as before the run.
+    // A failure that leaves the walk ends the run there, then goes on to the toolkit.
+    template <typename Walks>
+    void Run(MenuCommand command, Walks&& walks);
+    void EndRun(MenuCommand command);
+    // The prompt's answer, read up to a NUL as the kernel would read it.
+    std::string Ask(std::string_view prompt, std::string_view title, std::string_view answer);
     // Whether a search can be opened in the folder; an empty but readable folder passes.
     bool FolderReadable(const std::string& path);
 };

@@ -20,12 +20,12 @@ constexpr std::chrono::milliseconds kDecorationCheckInterval{50};
 
 FormWindow::FormWindow() : client_(new ClientArea(this)) {
     setObjectName("Form1");
-    setWindowTitle("Halvory");
+    setWindowTitle(kFormCaption);
     // The commands belong in the window, also on a desktop that offers a global menu bar.
     menuBar()->setNativeMenuBar(false);
-    findFiles_ = menuBar()->addAction("Find File(s)...");
+    findFiles_ = menuBar()->addAction(kFindFilesCaption);
     findFiles_->setObjectName("mnuFindFiles");
-    folderInfo_ = menuBar()->addAction("Folder &Info...");
+    folderInfo_ = menuBar()->addAction(kFolderInfoCaption);
     folderInfo_->setObjectName("mnuFolderInfo");
     menuBar()->setStyle(new MenuBarStyle(this));
     // F10 reaches the menu bar as Alt does.

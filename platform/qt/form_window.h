@@ -7,6 +7,8 @@
 #include <QTimer>
 #include <functional>
 
+#include "window/form_design.h"
+
 class QAction;
 
 namespace halvory::qt {
@@ -18,7 +20,7 @@ class FormWindow final : public QMainWindow {
 
 public:
     // The client area at 96 dots per inch.
-    static constexpr QSize kClientSize{450, 238};
+    static constexpr QSize kClientSize{kClientWidth96, kClientHeight96};
 
     FormWindow();
 

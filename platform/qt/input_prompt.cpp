@@ -41,11 +41,8 @@ InputPrompt::InputPrompt(QWidget* parent, const QString& prompt, const QString& 
 
 QString InputPrompt::Answer() const {
     if (result() != QDialog::Accepted) return QString();
-    // A pasted text may hold a NUL, where every path and pattern ends: the answer is what
-    // comes before it.
-    const QString text = answer_->text();
-    const qsizetype nul = text.indexOf(QChar(u'\0'));
-    return nul < 0 ? text : text.left(nul);
+    // A pasted text may hold a NUL; Form1 reads the answer up to it.
+    return answer_->text();
 }
 
 }  // namespace halvory::qt

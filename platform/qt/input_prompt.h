@@ -18,7 +18,7 @@ public:
 
     QLabel* Prompt() { return prompt_; }
     QLineEdit* AnswerField() { return answer_; }
-    // The text typed up to any NUL in it, or the empty text when the box was cancelled.
+    // The text typed, or the empty text when the box was cancelled.
     QString Answer() const;
 
 private:

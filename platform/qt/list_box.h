@@ -12,7 +12,7 @@
 #include <chrono>
 #include <cstdint>
 
-#include "platform/results/line_store.h"
+#include "results/line_store.h"
 #include "platform/qt/result_actions.h"
 #include "platform/qt/result_list_widget.h"
 #include "platform/window_toolkit.h"

@@ -13,6 +13,9 @@
 #include <algorithm>
 #include <vector>
 #include <new>
+#include <string>
+
+#include "window/message_box_copy.h"
 
 namespace halvory::qt {
 
@@ -51,10 +54,8 @@ QString ColumnsHtml(const QString& text, const QFontMetrics& metrics) {
 
 }  // namespace
 
-MessageBox::MessageBox(QWidget* parent, const QString& text, const QString& title,
-                       bool informationIcon)
-    : QMessageBox(informationIcon ? QMessageBox::Information : QMessageBox::NoIcon, title, text,
-                  QMessageBox::Ok, parent) {
+MessageBox::MessageBox(QWidget* parent, const QString& text, const QString& title, Icon icon)
+    : QMessageBox(icon, title, text, QMessageBox::Ok, parent) {
     setObjectName("MessageBox");
     setTextFormat(Qt::PlainText);
     if (text.contains('\t')) {
@@ -108,10 +109,10 @@ void MessageBox::showEvent(QShowEvent* event) {
 }
 
 QString MessageBox::CopyText() const {
-    const QString rule = "---------------------------\n";
-    QString copy = rule + windowTitle() + "\n" + rule + text() + "\n" + rule;
-    for (const QAbstractButton* button : buttons()) copy += button->text().remove('&') + "   ";
-    return copy + "\n" + rule;
+    std::vector<std::string> names;
+    for (const QAbstractButton* button : buttons()) names.push_back(button->text().toStdString());
+    return QString::fromStdString(MessageBoxCopyText(windowTitle().toStdString(),
+                                                     text().toStdString(), names, "\n"));
 }
 
 void MessageBox::keyPressEvent(QKeyEvent* event) {

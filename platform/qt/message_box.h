@@ -1,4 +1,4 @@
-// The message box: a text, a title, an OK button and an optional information icon. Ctrl+C
+// The message box: a text, a title, an OK button and an icon, or none. Ctrl+C
 // copies the title, the text and the button as Windows' own message box does. The box is at
 // least as wide as its title needs, so that a window manager never shortens the title, and
 // text after a tab lines up in a column, as at the tab stops of Windows' message box.
@@ -14,7 +14,7 @@ class MessageBox final : public QMessageBox {
     Q_OBJECT
 
 public:
-    MessageBox(QWidget* parent, const QString& text, const QString& title, bool informationIcon);
+    MessageBox(QWidget* parent, const QString& text, const QString& title, Icon icon);
 
     // What Ctrl+C puts on the clipboard.
     QString CopyText() const;

@@ -21,6 +21,8 @@
 #include "platform/qt/list_box.h"
 #include "platform/qt/message_box.h"
 #include "platform/qt/status_strip.h"
+#include "platform/form_handler_call.h"
+#include "window/form_design.h"
 
 namespace halvory::qt {
 
@@ -74,21 +76,9 @@ QtToolkit::~QtToolkit() {
 }
 
 template <typename Handler>
-void QtToolkit::Guarded(Handler&& handler) {
-    try {
-        handler();
-    } catch (const ProgramEnded&) {
-        // The program ended inside the handler; its walk has unwound.
-    } catch (...) {
-        // Anything else (in practice std::bad_alloc) ends this handler only: the window and
-        // the program go on, as after a handler that returned.
-    }
-}
-
-template <typename Handler>
 void QtToolkit::Dispatch(Handler&& handler) {
     if (!form_ || !loaded_ || ended_) return;
-    Guarded(std::forward<Handler>(handler));
+    CallFormHandler(*form_, std::forward<Handler>(handler));
 }
 
 void QtToolkit::Show(FormEvents& form) {
@@ -102,7 +92,7 @@ void QtToolkit::Show(FormEvents& form) {
     bool resized = false;
     while (!deadline.hasExpired()) {
         QCoreApplication::processEvents();
-        if (beforeLoad_) Guarded(std::exchange(beforeLoad_, nullptr));
+        if (beforeLoad_) std::exchange(beforeLoad_, nullptr)();
         if (ended_) return;
         const QSize client = window_->Client()->size();
         const bool exposed = window_->windowHandle() && window_->windowHandle()->isExposed();
@@ -119,7 +109,16 @@ void QtToolkit::Show(FormEvents& form) {
     });
     window_->windowHandle()->installEventFilter(keyPreview_);
 
-    Guarded([this] { form_->Form_Load(); });
+    LoadFailure failure;
+    if (!LoadForm([this] { form_->Form_Load(); }, failure)) {
+        MessageBox box(window_.get(), QString(kLoadFailedPrefix) + failure.reason, kFormCaption,
+                       MessageBox::Critical);
+        box.exec();
+        exitCode_ = 1;
+        EndProgram();
+        return;
+    }
+    if (ended_) return;
     loaded_ = true;
     Dispatch([this] { form_->Form_Resize(); });
     list_->Widget()->setFocus();
@@ -128,8 +127,9 @@ void QtToolkit::Show(FormEvents& form) {
 int QtToolkit::Run(FormEvents& form) {
     Show(form);
     // Ended inside Show: the event loop would never be told to stop.
-    if (ended_) return 0;
-    return QApplication::exec();
+    if (ended_) return exitCode_;
+    QApplication::exec();
+    return exitCode_;
 }
 
 QMainWindow* QtToolkit::MainWindow() { return window_.get(); }
@@ -154,6 +154,8 @@ void QtToolkit::DoEvents() {
 void QtToolkit::StripClear() { window_->Client()->Strip()->Clear(); }
 
 void QtToolkit::StripPrint(std::string_view line) { window_->Client()->Strip()->Print(line); }
+
+void QtToolkit::AnnounceStrip() { window_->Client()->Strip()->Announce(); }
 
 void QtToolkit::ListClear() { list_->Clear(); }
 
@@ -187,8 +189,6 @@ void QtToolkit::SetMenuEnabled(MenuCommand command, bool enabled) {
 }
 
 void QtToolkit::SetMousePointer(MousePointer pointer) {
-    // The hourglass is up for the length of a run: what the strip shows meanwhile is progress.
-    window_->Client()->Strip()->SetAnnouncing(pointer != MousePointer::Hourglass);
     if (pointer == MousePointer::Hourglass) {
         window_->setCursor(Qt::WaitCursor);
     } else {
@@ -209,8 +209,11 @@ std::string QtToolkit::InputBox(std::string_view prompt, std::string_view title,
 }
 
 void QtToolkit::MsgBox(std::string_view text, UINT style, std::string_view title) {
-    MessageBox box(window_.get(), MultiLine(text), ToQString(title),
-                   (style & MB_ICONINFORMATION) != 0);
+    const UINT kind = style & 0xF0;
+    const MessageBox::Icon icon = kind == MB_ICONINFORMATION    ? MessageBox::Information
+                                  : kind == MB_ICONEXCLAMATION ? MessageBox::Warning
+                                                               : MessageBox::NoIcon;
+    MessageBox box(window_.get(), MultiLine(text), ToQString(title), icon);
     box.exec();
     ThrowIfEnded();
 }

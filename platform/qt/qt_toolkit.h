@@ -2,8 +2,8 @@
 // strip, the prompts and message boxes, the event pump and the end of the program.
 //
 // Construct it after the QApplication; Show attaches the window's handlers and shows it. Every
-// handler the toolkit calls from a Qt event runs guarded: no exception (ProgramEnded or any
-// other) ever crosses a Qt frame, and once the program has ended no handler is called any more.
+// handler the toolkit calls from a Qt event goes through CallFormHandler: no exception ever
+// crosses a Qt frame, and once the program has ended no handler is called any more.
 #pragma once
 
 #include <chrono>
@@ -35,7 +35,8 @@ public:
     // the window's events call the form's handlers. A close before the form is loaded ends
     // the program there, and the form is never loaded.
     void Show(FormEvents& form);
-    // Show, then the event loop until the program ends: the program's exit code, 0.
+    // Show, then the event loop until the program ends: the program's exit code, 0, or 1 when
+    // the form failed to load.
     int Run(FormEvents& form);
     // A test seam: runs once inside Show, after the window is shown and before the form is
     // loaded (where a close from the window system can come).
@@ -51,6 +52,7 @@ public:
 
     void StripClear() override;
     void StripPrint(std::string_view line) override;
+    void AnnounceStrip() override;
 
     void ListClear() override;
     std::int64_t ListCount() override;
@@ -85,9 +87,6 @@ private:
     // Calls one of the form's handlers from a Qt event, once the form is loaded.
     template <typename Handler>
     void Dispatch(Handler&& handler);
-    // Calls a handler so that no exception leaves it: Qt's frames may not be unwound.
-    template <typename Handler>
-    static void Guarded(Handler&& handler);
     QAction* Command(MenuCommand command);
     // After a modal box: a close inside it ends the handler that opened it.
     void ThrowIfEnded() const;
@@ -99,6 +98,7 @@ private:
     std::function<void()> beforeLoad_;
     bool loaded_ = false;
     bool ended_ = false;
+    int exitCode_ = 0;
     std::chrono::steady_clock::time_point lastDispatch_{};
 };
 

@@ -9,12 +9,14 @@
 #include <QDBusPendingReply>
 #include <QDesktopServices>
 #include <QGuiApplication>
-#include <QMessageBox>
 #include <QMimeData>
 #include <QUrl>
 #include <QWidget>
 
-#include "platform/results/result_target.h"
+#include "platform/qt/message_box.h"
+#include "results/copied_text.h"
+#include "results/result_target.h"
+#include "window/form_design.h"
 
 namespace halvory::qt {
 
@@ -22,11 +24,6 @@ namespace {
 
 QString FromUtf8(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-bool Exists(const std::string& path) {
-    struct stat status;
-    return ::lstat(path.c_str(), &status) == 0;
 }
 
 // A call to a file manager that does not answer within this is given up for the fallback.
@@ -39,27 +36,26 @@ QByteArray ResultActions::FileUrl(std::string_view nativePath) {
     return "file://" + path.toPercentEncoding("/");
 }
 
-std::optional<std::string> ResultActions::TargetPath(std::string_view line) const {
+std::optional<std::string> ResultActions::NativeTarget(std::string_view target) const {
     if (!nativePathOf_) return std::nullopt;
-    return nativePathOf_(results::OpenTarget(line));
+    std::optional<std::string> native = nativePathOf_(target);
+    while (native && native->size() > 1 && native->back() == '/') native->pop_back();
+    return native;
 }
 
 std::unique_ptr<QMimeData> ResultActions::MimeData(
     const std::vector<std::string_view>& lines) const {
     auto data = std::make_unique<QMimeData>();
-    QString text;
     QByteArray uris;
     QByteArray gnomeFiles = "copy";
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (i > 0) text += u'\n';
-        text += FromUtf8(lines[i]);
-        if (const std::optional<std::string> target = TargetPath(lines[i])) {
+    for (std::string_view line : lines) {
+        if (const std::optional<std::string> target = NativeTarget(results::OpenTarget(line))) {
             const QByteArray url = FileUrl(*target);
             uris += url + "\r\n";
             gnomeFiles += "\n" + url;
         }
     }
-    data->setText(text);
+    data->setText(FromUtf8(results::CopiedText(lines, "\n")));
     if (!uris.isEmpty()) {
         data->setData("text/uri-list", uris);
         // What GNOME's file managers paste files from.
@@ -75,49 +71,39 @@ void ResultActions::Copy(const std::vector<std::string_view>& lines) const {
 
 void ResultActions::CopyNativePaths(const std::vector<std::string_view>& lines) const {
     if (lines.empty() || !nativePathOf_) return;
-    QString text;
-    bool first = true;
+    std::vector<std::string> natives;
+    natives.reserve(lines.size());
     for (std::string_view line : lines) {
-        const std::optional<std::string> native = nativePathOf_(line);
-        if (!native) continue;
-        if (!first) text += u'\n';
-        text += FromUtf8(*native);
-        first = false;
+        if (std::optional<std::string> native = nativePathOf_(line)) {
+            natives.push_back(std::move(*native));
+        }
     }
-    QGuiApplication::clipboard()->setText(text);
+    const std::vector<std::string_view> views(natives.begin(), natives.end());
+    QGuiApplication::clipboard()->setText(FromUtf8(results::CopiedText(views, "\n")));
 }
 
-void ResultActions::Open(std::string_view line) const {
-    const std::optional<std::string> target = TargetPath(line);
-    if (!target) {
-        ShowProblem(line, "This is not a path Halvory can open.");
-        return;
-    }
-    if (!Exists(*target)) {
-        ShowProblem(line, "This file or folder no longer exists.");
-        return;
-    }
-    OpenUrl(FileUrl(*target), line);
+results::ResultShell::Presence ResultActions::Locate(const std::string& target) {
+    const std::optional<std::string> native = NativeTarget(target);
+    if (!native) return Presence::Unreachable;
+    struct stat status;
+    return ::lstat(native->c_str(), &status) == 0 ? Presence::Present : Presence::Gone;
 }
 
-void ResultActions::OpenContainingFolder(std::string_view line) const {
-    const std::optional<std::string> target = TargetPath(line);
-    const results::FolderAndItem place = results::ContainingFolder(line);
-    std::optional<std::string> folder =
-        nativePathOf_ && !place.folder.empty() ? nativePathOf_(place.folder) : std::nullopt;
-    while (folder && folder->size() > 1 && folder->back() == '/') folder->pop_back();
-    if (!target || !folder) {
-        ShowProblem(line, "This is not a path Halvory can open.");
-        return;
-    }
-    if (!Exists(*target)) {
-        ShowProblem(line, "This file or folder no longer exists.");
-        return;
-    }
-    const QByteArray folderUrl = FileUrl(*folder);
+results::ResultShell::Opened ResultActions::Open(const std::string& target,
+                                                 std::string& /*reason*/) {
+    const std::optional<std::string> native = NativeTarget(target);
+    if (!native) return Opened::Failed;
+    return QDesktopServices::openUrl(QUrl::fromEncoded(FileUrl(*native), QUrl::StrictMode))
+               ? Opened::Yes
+               : Opened::NoApplication;
+}
+
+void ResultActions::ShowInFolder(const std::string& target,
+                                 std::function<void(bool shown)> shown) {
+    const std::optional<std::string> native = NativeTarget(target);
     QDBusConnection bus = QDBusConnection::sessionBus();
-    if (place.item.empty() || !bus.isConnected()) {
-        OpenUrl(folderUrl, line);
+    if (!native || !bus.isConnected()) {
+        shown(false);
         return;
     }
     // The file manager's own call shows the entry selected; asked without waiting for it, so
@@ -125,26 +111,19 @@ void ResultActions::OpenContainingFolder(std::string_view line) const {
     QDBusMessage call = QDBusMessage::createMethodCall("org.freedesktop.FileManager1",
                                                        "/org/freedesktop/FileManager1",
                                                        "org.freedesktop.FileManager1", "ShowItems");
-    call << QStringList{QString::fromLatin1(FileUrl(*target))} << QString();
+    call << QStringList{QString::fromLatin1(FileUrl(*native))} << QString();
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, kShowItemsTimeoutMs), owner_);
-    const std::string shown(line);
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
-                     [this, watcher, folderUrl, shown] {
+                     [watcher, shown = std::move(shown)] {
                          watcher->deleteLater();
-                         if (watcher->isError()) OpenUrl(folderUrl, shown);
+                         shown(!watcher->isError());
                      });
 }
 
-bool ResultActions::OpenUrl(const QByteArray& url, std::string_view line) const {
-    if (QDesktopServices::openUrl(QUrl::fromEncoded(url, QUrl::StrictMode))) return true;
-    ShowProblem(line, "No application is set up to open it.");
-    return false;
-}
-
-void ResultActions::ShowProblem(std::string_view line, const QString& problem) const {
+void ResultActions::Tell(const std::string& message) {
     // Window-modal and not waited for: a run in progress goes on.
-    auto* box = new QMessageBox(QMessageBox::Warning, "Halvory", FromUtf8(line) + "\n\n" + problem,
-                                QMessageBox::Ok, owner_ ? owner_->window() : nullptr);
+    auto* box = new MessageBox(owner_ ? owner_->window() : nullptr, FromUtf8(message),
+                               kFormCaption, MessageBox::Warning);
     box->setObjectName("ResultProblem");
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();

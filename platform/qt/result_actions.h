@@ -1,13 +1,11 @@
-// What the result list's commands do with the lines they act on: copy them (as text, and as the
-// files themselves for a file manager), copy their Linux paths, open a result with the
-// desktop's default application and show it in its folder. Nothing here runs unless the user
-// asked for it. A result that is gone, or that nothing can open, is reported in a message box
-// that does not hold up a run.
+// The result list's commands on Linux: copying lines (as text, and as the files themselves for
+// a file manager), copying their Linux paths, and the desktop calls that Open and Open
+// Containing Folder make (results/result_commands.h decides when). Nothing here runs unless the
+// user asked for it. A problem is told in a message box that does not hold up a run.
 #pragma once
 
 #include <QByteArray>
 #include <QPointer>
-#include <QString>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -15,13 +13,14 @@
 #include <string_view>
 #include <vector>
 
+#include "results/result_commands.h"
+
 class QMimeData;
-class QUrl;
 class QWidget;
 
 namespace halvory::qt {
 
-class ResultActions {
+class ResultActions final : public results::ResultShell {
 public:
     // The POSIX path a shown line names, or nullopt when it names none.
     using NativePathOf = std::function<std::optional<std::string>(std::string_view line)>;
@@ -37,20 +36,18 @@ public:
     void Copy(const std::vector<std::string_view>& lines) const;
     // The lines' Linux paths as text, one a line.
     void CopyNativePaths(const std::vector<std::string_view>& lines) const;
-    void Open(std::string_view line) const;
-    // Shows the folder holding the line's entry with the entry selected where the desktop's
-    // file manager can, else opens the folder.
-    void OpenContainingFolder(std::string_view line) const;
 
     // The file URL of a POSIX path, its bytes percent-encoded (a name need not be UTF-8).
     static QByteArray FileUrl(std::string_view nativePath);
 
+    Presence Locate(const std::string& target) override;
+    Opened Open(const std::string& target, std::string& reason) override;
+    void ShowInFolder(const std::string& target, std::function<void(bool shown)> shown) override;
+    void Tell(const std::string& message) override;
+
 private:
-    // The POSIX path of the file or folder the line names ("\." and "\.." resolved).
-    std::optional<std::string> TargetPath(std::string_view line) const;
-    // Opens the URL with the default application; false, after a message, when it cannot.
-    bool OpenUrl(const QByteArray& url, std::string_view line) const;
-    void ShowProblem(std::string_view line, const QString& problem) const;
+    // The POSIX path of a drive path, without a trailing slash but for "/".
+    std::optional<std::string> NativeTarget(std::string_view target) const;
 
     QPointer<QWidget> owner_;
     NativePathOf nativePathOf_;

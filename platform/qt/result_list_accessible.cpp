@@ -89,12 +89,36 @@ private:
 
 }  // namespace
 
-QAccessibleInterface* NewRowAccessible(ResultListWidget* list, std::int64_t row) {
-    return new ResultRowAccessible(list, row);
+ResultListAccessible::ResultListAccessible(ResultListWidget* list)
+    : QAccessibleWidget(list, QAccessible::List), generation_(list->RowsGeneration()) {}
+
+ResultListAccessible::~ResultListAccessible() { DropRows(); }
+
+void ResultListAccessible::DropRows() const {
+    for (const auto& [row, id] : rows_) QAccessible::deleteAccessibleInterface(id);
+    rows_.clear();
 }
 
-ResultListAccessible::ResultListAccessible(ResultListWidget* list)
-    : QAccessibleWidget(list, QAccessible::List) {}
+QAccessible::Id ResultListAccessible::RowId(std::int64_t row) const {
+    if (generation_ != List()->RowsGeneration()) {
+        DropRows();
+        generation_ = List()->RowsGeneration();
+    }
+    const auto found = rows_.find(row);
+    if (found != rows_.end()) return found->second;
+    const QAccessible::Id id = QAccessible::registerAccessibleInterface(
+        new ResultRowAccessible(List(), row));
+    rows_.emplace(row, id);
+    return id;
+}
+
+void ResultListAccessible::modelChange(QAccessibleTableModelChangeEvent* event) {
+    // Rows are only ever added at the end, or all go at once.
+    if (event->modelChangeType() == QAccessibleTableModelChangeEvent::ModelReset) {
+        DropRows();
+        generation_ = List()->RowsGeneration();
+    }
+}
 
 ResultListWidget* ResultListAccessible::List() const {
     return static_cast<ResultListWidget*>(widget());
@@ -116,7 +140,7 @@ int ResultListAccessible::childCount() const { return ToInt(List()->RowCount());
 
 QAccessibleInterface* ResultListAccessible::child(int index) const {
     if (index < 0 || index >= List()->RowCount()) return nullptr;
-    return QAccessible::accessibleInterface(List()->RowAccessibleId(index));
+    return QAccessible::accessibleInterface(RowId(index));
 }
 
 int ResultListAccessible::indexOfChild(const QAccessibleInterface* child) const {
@@ -151,7 +175,7 @@ QList<QAccessibleInterface*> ResultListAccessible::selectedCells() const {
 
 QList<int> ResultListAccessible::selectedRows() const {
     QList<int> rows;
-    for (const RowSelection::Range& range : List()->Selection().Ranges()) {
+    for (const results::RowSelection::Range& range : List()->Selection().Ranges()) {
         for (std::int64_t row = range.first; row < range.end; ++row) rows.append(ToInt(row));
     }
     return rows;

@@ -1,12 +1,13 @@
 // The result list as assistive technology sees it, as Qt's own list views show themselves: a
 // list (with the table interface) whose children are its rows, each a list item named with its
 // line and carrying its selected, focused and visible states. A row's interface is made when
-// it is first asked for and kept by the widget until the rows go; nothing is made for rows
-// nobody asks about.
+// it is first asked for and kept here until the rows go (modelChange, as Qt's item views keep
+// theirs); nothing is made for rows nobody asks about.
 #pragma once
 
 #include <QAccessibleWidget>
 #include <cstdint>
+#include <unordered_map>
 
 namespace halvory::qt {
 
@@ -15,6 +16,7 @@ class ResultListWidget;
 class ResultListAccessible final : public QAccessibleWidget, public QAccessibleTableInterface {
 public:
     explicit ResultListAccessible(ResultListWidget* list);
+    ~ResultListAccessible() override;
 
     void* interface_cast(QAccessible::InterfaceType type) override;
     QAccessible::State state() const override;
@@ -44,13 +46,18 @@ public:
     bool selectColumn(int) override { return false; }
     bool unselectRow(int row) override;
     bool unselectColumn(int) override { return false; }
-    void modelChange(QAccessibleTableModelChangeEvent*) override {}
+    void modelChange(QAccessibleTableModelChangeEvent* event) override;
 
 private:
     ResultListWidget* List() const;
-};
+    // The row's registered interface, made once and kept while the row exists.
+    QAccessible::Id RowId(std::int64_t row) const;
+    void DropRows() const;
 
-// The interface of one row; registered by the widget, which deletes it when the row goes.
-QAccessibleInterface* NewRowAccessible(ResultListWidget* list, std::int64_t row);
+    mutable std::unordered_map<std::int64_t, QAccessible::Id> rows_;
+    // The list's rows generation the interfaces were made for: a new run's rows are others,
+    // also where no model change was told (nobody listening).
+    mutable std::int64_t generation_ = 0;
+};
 
 }  // namespace halvory::qt

@@ -17,11 +17,14 @@
 #include <QToolTip>
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 #include "platform/qt/accessible_factory.h"
 #include "platform/qt/result_actions.h"
 #include "platform/qt/result_list_accessible.h"
-#include "platform/results/line_store.h"
+#include "results/line_store.h"
+#include "results/result_commands.h"
+#include "results/result_menu.h"
 
 namespace halvory::qt {
 
@@ -43,8 +46,6 @@ ResultListWidget::ResultListWidget(const results::LineStore& lines, ResultAction
     UpdateScrollRange();
 }
 
-ResultListWidget::~ResultListWidget() { DropRowAccessibles(); }
-
 void ResultListWidget::ShowRows(std::int64_t rows) {
     // The scroll bar counts rows in an int: lines past that stay stored and counted, unshown.
     rows = std::min({rows, lines_.Count(), std::int64_t{std::numeric_limits<int>::max()}});
@@ -55,13 +56,9 @@ void ResultListWidget::ShowRows(std::int64_t rows) {
     if (rows_ < before) {
         // The rows went (a new run): so do the selection, the menu on them and what assistive
         // technology was told of them.
-        selection_.Truncate(rows_);
-        if (current_ >= rows_) current_ = -1;
-        if (anchor_ >= rows_) anchor_ = -1;
-        pressRow_ = -1;
-        selectOnRelease_ = false;
+        selection_.RowsShown(rows_);
+        ++rowsGeneration_;
         if (menu_) menu_->close();
-        DropRowAccessibles();
     }
     UpdateScrollRange();
     if (QAccessible::isActive()) {
@@ -98,6 +95,10 @@ int ResultListWidget::WholeVisibleRows() const {
     return std::max(1, viewport()->height() / rowHeight_);
 }
 
+results::ListView ResultListWidget::View() const {
+    return {rows_, FirstVisibleRow(), WholeVisibleRows()};
+}
+
 QRect ResultListWidget::RowRect(std::int64_t row) const {
     const std::int64_t y = (row - FirstVisibleRow()) * rowHeight_;
     const auto clamped = static_cast<int>(std::clamp<std::int64_t>(
@@ -113,8 +114,8 @@ std::int64_t ResultListWidget::RowAt(QPoint point) const {
 
 std::vector<std::string_view> ResultListWidget::SelectedLines() const {
     std::vector<std::string_view> selected;
-    selected.reserve(static_cast<std::size_t>(selection_.Count()));
-    for (const RowSelection::Range& range : selection_.Ranges()) {
+    selected.reserve(static_cast<std::size_t>(Selection().Count()));
+    for (const results::RowSelection::Range& range : Selection().Ranges()) {
         for (std::int64_t row = range.first; row < range.end; ++row) {
             selected.push_back(lines_.Line(row));
         }
@@ -136,10 +137,11 @@ void ResultListWidget::paintEvent(QPaintEvent* event) {
     const std::int64_t from = first + area.top() / rowHeight_;
     const std::int64_t end = std::min(rows_, first + area.bottom() / rowHeight_ + 1);
     const int width = viewport()->width();
+    const results::RowSelection& selected = Selection();
     for (std::int64_t row = from; row < end; ++row) {
         const QRect rect(0, static_cast<int>(row - first) * rowHeight_, width, rowHeight_);
         QPalette::ColorRole text = QPalette::Text;
-        if (selection_.Contains(row)) {
+        if (selected.Contains(row)) {
             painter.fillRect(rect, palette().brush(QPalette::Highlight));
             text = QPalette::HighlightedText;
         }
@@ -147,13 +149,13 @@ void ResultListWidget::paintEvent(QPaintEvent* event) {
         painter.drawText(rect.adjusted(kTextIndent, 0, 0, 0),
                          Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, LineText(row));
         // The focus frame marks the current row wherever the selection does not already show it.
-        if (row == current_ && hasFocus() &&
-            !(selection_.Count() == 1 && selection_.Contains(row))) {
+        if (row == CurrentRow() && hasFocus() &&
+            !(selected.Count() == 1 && selected.Contains(row))) {
             QStyleOptionFocusRect focus;
             focus.initFrom(this);
             focus.rect = rect;
             focus.backgroundColor =
-                palette().color(selection_.Contains(row) ? QPalette::Highlight : QPalette::Base);
+                palette().color(selected.Contains(row) ? QPalette::Highlight : QPalette::Base);
             style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
         }
     }
@@ -170,6 +172,26 @@ void ResultListWidget::scrollContentsBy(int /*dx*/, int /*dy*/) {
     viewport()->update();
 }
 
+namespace {
+
+std::optional<results::MoveKey> MoveKeyOf(int key) {
+    switch (key) {
+    case Qt::Key_Up: return results::MoveKey::Up;
+    case Qt::Key_Down: return results::MoveKey::Down;
+    case Qt::Key_PageUp: return results::MoveKey::PageUp;
+    case Qt::Key_PageDown: return results::MoveKey::PageDown;
+    case Qt::Key_Home: return results::MoveKey::Home;
+    case Qt::Key_End: return results::MoveKey::End;
+    default: return std::nullopt;
+    }
+}
+
+results::Modifiers ModifiersOf(Qt::KeyboardModifiers mods) {
+    return {(mods & Qt::ShiftModifier) != 0, (mods & Qt::ControlModifier) != 0};
+}
+
+}  // namespace
+
 void ResultListWidget::keyPressEvent(QKeyEvent* event) {
     const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
     const int key = event->key();
@@ -177,91 +199,35 @@ void ResultListWidget::keyPressEvent(QKeyEvent* event) {
         QAbstractScrollArea::keyPressEvent(event);
         return;
     }
-    if (event->matches(QKeySequence::SelectAll)) {
-        selection_.SelectOnly(0, rows_ - 1);
-        SelectionChanged();
-        event->accept();
-        return;
-    }
-    if (event->matches(QKeySequence::Copy)) {
-        CopySelection();
-        event->accept();
-        return;
-    }
-    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && mods == Qt::NoModifier) {
-        OpenCurrent();
-        event->accept();
-        return;
-    }
-    if ((key == Qt::Key_Menu && mods == Qt::NoModifier) ||
-        (key == Qt::Key_F10 && mods == Qt::ShiftModifier)) {
-        OpenMenu(current_ >= 0 ? RowRect(current_).center() : QPoint(0, 0));
-        event->accept();
-        return;
-    }
-    if (key == Qt::Key_Space && (mods == Qt::NoModifier || mods == Qt::ControlModifier)) {
-        if (current_ < 0) MoveCurrentTo(FirstVisibleRow());
-        if (mods == Qt::ControlModifier) {
-            selection_.Toggle(current_);
-        } else {
-            selection_.SelectOnly(current_, current_);
-        }
-        anchor_ = current_;
-        SelectionChanged();
-        event->accept();
-        return;
-    }
-
-    // With no current row the keys move from the first row in view, which Up and Down select.
-    const bool none = current_ < 0;
-    const std::int64_t from = none ? FirstVisibleRow() : current_;
-    const int page = std::max(1, WholeVisibleRows() - 1);
-    std::int64_t to;
-    switch (key) {
-    case Qt::Key_Up: to = none ? from : from - 1; break;
-    case Qt::Key_Down: to = none ? from : from + 1; break;
-    case Qt::Key_PageUp: to = from - page; break;
-    case Qt::Key_PageDown: to = from + page; break;
-    case Qt::Key_Home: to = 0; break;
-    case Qt::Key_End: to = rows_ - 1; break;
-    default: QAbstractScrollArea::keyPressEvent(event); return;
-    }
-    const bool shift = mods & Qt::ShiftModifier;
-    const bool control = mods & Qt::ControlModifier;
-    if ((mods & ~(Qt::ShiftModifier | Qt::ControlModifier)) != Qt::NoModifier) {
-        QAbstractScrollArea::keyPressEvent(event);
-        return;
-    }
-    to = std::clamp<std::int64_t>(to, 0, rows_ - 1);
-    if (anchor_ < 0) anchor_ = to;
-    if (shift && control) {
-        selection_.Add(anchor_, to);
-    } else if (shift) {
-        selection_.SelectOnly(anchor_, to);
-    } else if (!control) {
-        selection_.SelectOnly(to, to);
-        anchor_ = to;
-    }
-    MoveCurrentTo(to);
-    if (!control || shift) SelectionChanged();
     event->accept();
+    if (event->matches(QKeySequence::SelectAll)) {
+        Show(selection_.SelectAll(rows_));
+    } else if (event->matches(QKeySequence::Copy)) {
+        CopySelection();
+    } else if ((key == Qt::Key_Return || key == Qt::Key_Enter) && mods == Qt::NoModifier) {
+        OpenCurrent();
+    } else if ((key == Qt::Key_Menu && mods == Qt::NoModifier) ||
+               (key == Qt::Key_F10 && mods == Qt::ShiftModifier)) {
+        results::GestureEffect effect;
+        const std::int64_t row = selection_.RowForMenu(View(), &effect);
+        Show(effect);
+        if (row >= 0) OpenMenu(RowRect(row).center());
+    } else if (key == Qt::Key_Space && (mods == Qt::NoModifier || mods == Qt::ControlModifier)) {
+        Show(selection_.Space(mods == Qt::ControlModifier, View()));
+    } else if (const auto move = MoveKeyOf(key);
+               move && (mods & ~(Qt::ShiftModifier | Qt::ControlModifier)) == Qt::NoModifier) {
+        Show(selection_.Move(*move, ModifiersOf(mods), View()));
+    } else {
+        event->ignore();
+        QAbstractScrollArea::keyPressEvent(event);
+    }
 }
 
 void ResultListWidget::mousePressEvent(QMouseEvent* event) {
     const QPoint pos = event->position().toPoint();
     const std::int64_t row = RowAt(pos);
-    pressRow_ = -1;
-    selectOnRelease_ = false;
     if (event->button() == Qt::RightButton) {
-        // As in a file manager: a right-click on a row outside the selection selects it first.
-        if (row >= 0) {
-            if (!selection_.Contains(row)) {
-                selection_.SelectOnly(row, row);
-                anchor_ = row;
-                SelectionChanged();
-            }
-            MoveCurrentTo(row);
-        }
+        Show(selection_.RightPress(row));
         event->accept();
         return;
     }
@@ -270,34 +236,12 @@ void ResultListWidget::mousePressEvent(QMouseEvent* event) {
         return;
     }
     event->accept();
-    if (row < 0) return;
-    const Qt::KeyboardModifiers mods = event->modifiers();
-    const bool shift = mods & Qt::ShiftModifier;
-    const bool control = mods & Qt::ControlModifier;
-    if (anchor_ < 0) anchor_ = row;
-    if (shift && control) {
-        selection_.Add(anchor_, row);
-    } else if (shift) {
-        selection_.SelectOnly(anchor_, row);
-    } else if (control) {
-        selection_.Toggle(row);
-        anchor_ = row;
-    } else if (selection_.Contains(row)) {
-        selectOnRelease_ = true;
-    } else {
-        selection_.SelectOnly(row, row);
-        anchor_ = row;
-    }
-    if (!shift && !control) {
-        pressRow_ = row;
-        pressPos_ = pos;
-    }
-    MoveCurrentTo(row);
-    SelectionChanged();
+    pressPos_ = pos;
+    Show(selection_.Press(row, ModifiersOf(event->modifiers())));
 }
 
 void ResultListWidget::mouseMoveEvent(QMouseEvent* event) {
-    if (pressRow_ < 0 || !(event->buttons() & Qt::LeftButton)) {
+    if (selection_.PressedRow() < 0 || !(event->buttons() & Qt::LeftButton)) {
         QAbstractScrollArea::mouseMoveEvent(event);
         return;
     }
@@ -305,19 +249,12 @@ void ResultListWidget::mouseMoveEvent(QMouseEvent* event) {
         QApplication::startDragDistance()) {
         return;
     }
-    pressRow_ = -1;
-    selectOnRelease_ = false;
+    selection_.DragStarted();
     StartDrag();
 }
 
 void ResultListWidget::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && selectOnRelease_ && pressRow_ >= 0) {
-        selection_.SelectOnly(pressRow_, pressRow_);
-        anchor_ = pressRow_;
-        SelectionChanged();
-    }
-    pressRow_ = -1;
-    selectOnRelease_ = false;
+    if (event->button() == Qt::LeftButton) Show(selection_.Release());
     QAbstractScrollArea::mouseReleaseEvent(event);
 }
 
@@ -328,7 +265,7 @@ void ResultListWidget::mouseDoubleClickEvent(QMouseEvent* event) {
     }
     const std::int64_t row = RowAt(event->position().toPoint());
     if (row >= 0) {
-        MoveCurrentTo(row);
+        Show(selection_.SetCurrent(row, rows_));
         OpenCurrent();
     }
     event->accept();
@@ -339,50 +276,60 @@ void ResultListWidget::contextMenuEvent(QContextMenuEvent* event) {
         // A mouse's menu event comes to the viewport, in its coordinates.
         if (RowAt(event->pos()) >= 0) OpenMenu(event->pos());
     } else {
-        OpenMenu(current_ >= 0 ? RowRect(current_).center() : QPoint(0, 0));
+        results::GestureEffect effect;
+        const std::int64_t row = selection_.RowForMenu(View(), &effect);
+        Show(effect);
+        if (row >= 0) OpenMenu(RowRect(row).center());
     }
     event->accept();
 }
 
 void ResultListWidget::OpenMenu(QPoint viewportPos) {
-    if (rows_ == 0 || menu_) return;
+    if (rows_ == 0 || menu_ || CurrentRow() < 0) return;
     auto* menu = new QMenu(this);
     menu->setObjectName("ResultMenu");
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    const bool hasCurrent = current_ >= 0;
-    const bool hasSelection = !selection_.Empty();
-    QAction* open = menu->addAction("&Open", this, [this] { OpenCurrent(); });
-    open->setEnabled(hasCurrent);
-    menu->setDefaultAction(open);
-    QAction* folder = menu->addAction("Open Containing &Folder", this, [this] {
-        if (current_ >= 0) actions_.OpenContainingFolder(LineBytes(current_));
-    });
-    folder->setEnabled(hasCurrent);
-    menu->addSeparator();
-    QAction* copy = menu->addAction("&Copy", this, [this] { CopySelection(); });
-    copy->setShortcut(QKeySequence::Copy);
-    copy->setEnabled(hasSelection);
-    if (actions_.HasNativePaths()) {
-        QAction* native = menu->addAction("Copy &Linux Path", this, [this] {
-            if (!selection_.Empty()) actions_.CopyNativePaths(SelectedLines());
-        });
-        native->setEnabled(hasSelection);
+    const results::ResultMenuContext context{!Selection().Empty(), actions_.HasNativePaths()};
+    for (const results::ResultMenuItem& item : results::ResultMenu(context)) {
+        if (item.separated) menu->addSeparator();
+        QAction* action = menu->addAction(QString::fromUtf8(item.caption.data(),
+                                                            static_cast<qsizetype>(item.caption.size())),
+                                          this, [this, command = item.command] { Carry(command); });
+        if (!item.shortcut.empty()) {
+            action->setShortcut(QKeySequence(QString::fromUtf8(
+                item.shortcut.data(), static_cast<qsizetype>(item.shortcut.size()))));
+        }
+        action->setEnabled(item.enabled);
+        if (item.isDefault) menu->setDefaultAction(action);
     }
     menu_ = menu;
     // Not exec(): a run goes on while the menu is open.
     menu->popup(viewport()->mapToGlobal(viewportPos));
 }
 
+void ResultListWidget::Carry(results::ResultCommand command) {
+    switch (command) {
+    case results::ResultCommand::Open: OpenCurrent(); break;
+    case results::ResultCommand::OpenContainingFolder:
+        if (CurrentRow() >= 0) results::ShowResultInFolder(LineBytes(CurrentRow()), actions_);
+        break;
+    case results::ResultCommand::Copy: CopySelection(); break;
+    case results::ResultCommand::CopyNativePaths:
+        if (!Selection().Empty()) actions_.CopyNativePaths(SelectedLines());
+        break;
+    }
+}
+
 void ResultListWidget::OpenCurrent() {
-    if (current_ >= 0) actions_.Open(LineBytes(current_));
+    if (CurrentRow() >= 0) results::OpenResult(LineBytes(CurrentRow()), actions_);
 }
 
 void ResultListWidget::CopySelection() {
-    if (!selection_.Empty()) actions_.Copy(SelectedLines());
+    if (!Selection().Empty()) actions_.Copy(SelectedLines());
 }
 
 void ResultListWidget::StartDrag() {
-    if (selection_.Empty()) return;
+    if (Selection().Empty()) return;
     auto* drag = new QDrag(this);
     drag->setMimeData(actions_.MimeData(SelectedLines()).release());
     drag->exec(Qt::CopyAction | Qt::LinkAction, Qt::CopyAction);
@@ -407,9 +354,8 @@ bool ResultListWidget::viewportEvent(QEvent* event) {
     return QAbstractScrollArea::viewportEvent(event);
 }
 
-void ResultListWidget::MoveCurrentTo(std::int64_t row) {
-    const bool moved = row != current_;
-    current_ = row;
+void ResultListWidget::RevealCurrent() {
+    const std::int64_t row = CurrentRow();
     const std::int64_t first = FirstVisibleRow();
     const int whole = WholeVisibleRows();
     if (row < first) {
@@ -417,55 +363,34 @@ void ResultListWidget::MoveCurrentTo(std::int64_t row) {
     } else if (row >= first + whole) {
         verticalScrollBar()->setValue(static_cast<int>(row - whole + 1));
     }
-    viewport()->update();
-    if (moved && row >= 0 && hasFocus() && QAccessible::isActive()) {
-        // A screen reader speaks the row that has the focus now.
-        QAccessibleEvent focus(this, QAccessible::Focus);
-        focus.setChild(static_cast<int>(row));
-        QAccessible::updateAccessibility(&focus);
-    }
 }
 
-void ResultListWidget::SelectionChanged() {
+void ResultListWidget::Show(const results::GestureEffect& effect) {
+    if (effect.currentSet) RevealCurrent();
     viewport()->update();
     if (!QAccessible::isActive()) return;
-    if (current_ >= 0) {
-        QAccessibleEvent row(this, selection_.Contains(current_) ? QAccessible::SelectionAdd
+    const std::int64_t current = CurrentRow();
+    if (effect.currentMoved && current >= 0 && hasFocus()) {
+        // A screen reader speaks the row that has the focus now.
+        QAccessibleEvent focus(this, QAccessible::Focus);
+        focus.setChild(static_cast<int>(current));
+        QAccessible::updateAccessibility(&focus);
+    }
+    if (!effect.selectionChanged) return;
+    if (current >= 0) {
+        QAccessibleEvent row(this, Selection().Contains(current) ? QAccessible::SelectionAdd
                                                                  : QAccessible::SelectionRemove);
-        row.setChild(static_cast<int>(current_));
+        row.setChild(static_cast<int>(current));
         QAccessible::updateAccessibility(&row);
     }
     QAccessibleEvent within(this, QAccessible::SelectionWithin);
     QAccessible::updateAccessibility(&within);
 }
 
-void ResultListWidget::SetCurrentRow(std::int64_t row) {
-    if (row < 0 || row >= rows_) return;
-    MoveCurrentTo(row);
-}
+void ResultListWidget::SetCurrentRow(std::int64_t row) { Show(selection_.SetCurrent(row, rows_)); }
 
 void ResultListWidget::SelectRow(std::int64_t row, bool selected) {
-    if (row < 0 || row >= rows_) return;
-    if (selected) {
-        selection_.Add(row, row);
-    } else {
-        selection_.Remove(row);
-    }
-    SelectionChanged();
-}
-
-QAccessible::Id ResultListWidget::RowAccessibleId(std::int64_t row) {
-    const auto found = rowAccessibles_.find(row);
-    if (found != rowAccessibles_.end()) return found->second;
-    const QAccessible::Id id =
-        QAccessible::registerAccessibleInterface(NewRowAccessible(this, row));
-    rowAccessibles_.emplace(row, id);
-    return id;
-}
-
-void ResultListWidget::DropRowAccessibles() {
-    for (const auto& [row, id] : rowAccessibles_) QAccessible::deleteAccessibleInterface(id);
-    rowAccessibles_.clear();
+    Show(selection_.SetSelected(row, selected, rows_));
 }
 
 void ResultListWidget::focusInEvent(QFocusEvent* event) {

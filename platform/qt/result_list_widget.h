@@ -4,12 +4,10 @@
 // cut at its right edge, and shows whole as a tooltip. The last row in view may be cut at the
 // bottom edge.
 //
-// The vertical scroll bar's value is the first row in view. The selection is extended, as in a
-// multiple-selection list box: a click selects one row, Shift extends from the anchor, Ctrl
-// toggles a row (Ctrl with the keys moves the current row alone, Ctrl+Space toggles it), Ctrl+A
-// selects all. One row is current: the keys move it and keep it in view. Enter or a double-click
-// opens the current row; the Menu key, Shift+F10 and a right-click open the commands on it;
-// Ctrl+C copies the selected rows; selected rows can be dragged out.
+// The vertical scroll bar's value is the first row in view. The selection follows the gestures
+// of results/list_selection.h; the current row is kept in view. Enter or a double-click opens
+// the current row; the Menu key, Shift+F10 and a right-click open the commands on it
+// (results/result_menu.h); Ctrl+C copies the selected rows; selected rows can be dragged out.
 #pragma once
 
 #include <QAbstractScrollArea>
@@ -20,10 +18,10 @@
 #include <QString>
 #include <cstdint>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
-#include "platform/qt/row_selection.h"
+#include "results/list_selection.h"
+#include "results/result_menu.h"
 
 namespace halvory::results {
 class LineStore;
@@ -44,7 +42,6 @@ public:
     };
 
     ResultListWidget(const results::LineStore& lines, ResultActions& actions, QWidget* parent);
-    ~ResultListWidget() override;
 
     // Shows the store's first `rows` lines (at most the store's count); the others stay
     // unshown until the next call. Fewer rows than before (a cleared list) clear the selection.
@@ -64,9 +61,9 @@ public:
     // The row's place in the viewport (it may lie outside it).
     QRect RowRect(std::int64_t row) const;
     // -1 while no row is current.
-    std::int64_t CurrentRow() const { return current_; }
-    std::int64_t AnchorRow() const { return anchor_; }
-    const RowSelection& Selection() const { return selection_; }
+    std::int64_t CurrentRow() const { return selection_.Current(); }
+    std::int64_t AnchorRow() const { return selection_.Anchor(); }
+    const results::RowSelection& Selection() const { return selection_.Selected(); }
     // The selected rows' bytes, in order.
     std::vector<std::string_view> SelectedLines() const;
     RowSpan LastPaintedRows() const { return lastPainted_; }
@@ -76,8 +73,8 @@ public:
     // What assistive technology reads and changes (the list's accessible interface).
     void SetCurrentRow(std::int64_t row);
     void SelectRow(std::int64_t row, bool selected);
-    // A registered accessible interface for the row, made once and kept while the row exists.
-    QAccessible::Id RowAccessibleId(std::int64_t row);
+    // Counts the times the rows went (a new run), so that what was made for them goes too.
+    std::int64_t RowsGeneration() const { return rowsGeneration_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -96,31 +93,29 @@ protected:
 
 private:
     void UpdateScrollRange();
-    // Makes the row current and scrolls just enough to bring it into view.
-    void MoveCurrentTo(std::int64_t row);
+    results::ListView View() const;
+    // Shows what a gesture changed: the current row brought into view, the new state painted
+    // and told to assistive technology.
+    void Show(const results::GestureEffect& effect);
+    // Scrolls just enough to bring the current row into view.
+    void RevealCurrent();
     // The row at a point of the viewport, or -1.
     std::int64_t RowAt(QPoint point) const;
-    void SelectionChanged();
     void OpenMenu(QPoint viewportPos);
+    void Carry(results::ResultCommand command);
     void OpenCurrent();
     void CopySelection();
     void StartDrag();
-    void DropRowAccessibles();
 
     const results::LineStore& lines_;
     ResultActions& actions_;
     std::int64_t rows_ = 0;
-    std::int64_t current_ = -1;
-    std::int64_t anchor_ = -1;
-    RowSelection selection_;
+    std::int64_t rowsGeneration_ = 0;
+    results::ListSelection selection_;
     int rowHeight_ = 1;
     RowSpan lastPainted_;
-    // A press on a selected row keeps the selection for a drag; the release selects the row.
-    QPoint pressPos_;
-    std::int64_t pressRow_ = -1;
-    bool selectOnRelease_ = false;
+    QPoint pressPos_;  // where a drag may start from
     QPointer<QMenu> menu_;
-    std::unordered_map<std::int64_t, QAccessible::Id> rowAccessibles_;
 };
 
 }  // namespace halvory::qt

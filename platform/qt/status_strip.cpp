@@ -10,6 +10,7 @@
 #include <QString>
 
 #include "platform/qt/accessible_factory.h"
+#include "window/form_design.h"
 
 namespace halvory::qt {
 
@@ -20,7 +21,7 @@ StatusStrip::StatusStrip(QWidget* parent) : QWidget(parent) {
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Window);
     repaintTimer_.setSingleShot(true);
-    repaintTimer_.setInterval(kRepaintInterval);
+    repaintTimer_.setInterval(kStripRepaintInterval);
     repaintTimer_.callOnTimeout(this, qOverload<>(&QWidget::update));
 }
 
@@ -37,10 +38,12 @@ void StatusStrip::Print(std::string_view line) {
     }
     ++lineCount_;
     RepaintSoon();
-    if (announcing_ && QAccessible::isActive()) {
-        QAccessibleEvent changed(this, QAccessible::NameChanged);
-        QAccessible::updateAccessibility(&changed);
-    }
+}
+
+void StatusStrip::Announce() {
+    if (!QAccessible::isActive()) return;
+    QAccessibleEvent changed(this, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&changed);
 }
 
 QString StatusStrip::Text() const {
@@ -60,7 +63,11 @@ void StatusStrip::RepaintSoon() {
     if (!repaintTimer_.isActive()) repaintTimer_.start();
 }
 
-void StatusStrip::FitToFont() { setFixedHeight(std::max(kHeight, fontMetrics().height())); }
+// At 96 dots per inch (Qt scales its pixels with the display), or one line of the strip's font
+// where that is higher, so that no letter is ever cut.
+void StatusStrip::FitToFont() {
+    setFixedHeight(std::max(kStripHeight96, fontMetrics().height()));
+}
 
 void StatusStrip::changeEvent(QEvent* event) {
     if (event->type() == QEvent::FontChange) FitToFont();

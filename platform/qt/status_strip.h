@@ -1,6 +1,6 @@
 // Picture1: the status strip along the bottom of the window. It keeps its lines and paints
 // them from its top left. The text changes every folder of a walk, but the strip repaints on
-// a timer, at most every kRepaintInterval: a paint per change would cost the walk more than
+// a timer, at most every kStripRepaintInterval: a paint per change would cost the walk more than
 // the walk itself.
 #pragma once
 
@@ -18,10 +18,6 @@ class StatusStrip final : public QWidget {
     Q_OBJECT
 
 public:
-    // At 96 dots per inch (Qt scales its pixels with the display), or one line of the
-    // strip's font where that is higher, so that no letter is ever cut.
-    static constexpr int kHeight = 17;
-    static constexpr std::chrono::milliseconds kRepaintInterval{50};
 
     explicit StatusStrip(QWidget* parent);
 
@@ -32,9 +28,9 @@ public:
     QString ShownLine(std::size_t i) const;
     // The lines as one text, for assistive technology.
     QString Text() const;
-    // While a run is busy its lines are progress, read on request; once it is not, each line
-    // written (the run's summary) is announced to assistive technology.
-    void SetAnnouncing(bool announcing) { announcing_ = announcing; }
+    // The lines are a run's summary: assistive technology is told them once. Other lines are
+    // progress, read on request.
+    void Announce();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -49,7 +45,6 @@ private:
     std::vector<std::string> lines_;
     std::size_t lineCount_ = 0;
     QTimer repaintTimer_;
-    bool announcing_ = true;
 };
 
 }  // namespace halvory::qt

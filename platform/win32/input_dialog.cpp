@@ -70,14 +70,6 @@ struct Exchange {
 
 std::string Terminated(std::string_view text) { return std::string(text); }
 
-// Every path and pattern ends at a NUL: the answer is what comes before one, whatever length
-// the edit control reports.
-std::string UpToNul(std::string text) {
-    const size_t nul = text.find('\0');
-    if (nul != std::string::npos) text.resize(nul);
-    return text;
-}
-
 INT_PTR HandleDialogMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_INITDIALOG: {
@@ -98,7 +90,7 @@ INT_PTR HandleDialogMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
                 std::string text(static_cast<size_t>(GetWindowTextLengthA(answer)) + 1, '\0');
                 text.resize(static_cast<size_t>(
                     GetWindowTextA(answer, text.data(), static_cast<int>(text.size()))));
-                exchange->answer = UpToNul(std::move(text));
+                exchange->answer = std::move(text);  // Form1 reads it up to a NUL
                 EndDialog(dialog, IDOK);
                 return TRUE;
             }

@@ -1,7 +1,7 @@
 // Our headers come before windows.h, whose macros would otherwise rewrite the names they declare.
 #include "platform/win32/result_list.h"
 
-#include "platform/results/result_target.h"
+#include "results/result_target.h"
 #include "platform/win32/shell_actions.h"
 
 #include <windows.h>

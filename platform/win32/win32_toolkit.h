@@ -33,6 +33,8 @@ public:
     void DoEvents() override;
     void StripClear() override;
     void StripPrint(std::string_view line) override;
+    // The strip's window text, which assistive technology reads, carries its lines already.
+    void AnnounceStrip() override {}
     void ListClear() override;
     std::int64_t ListCount() override;
     WindowHandle ListWindow() override { return list_; }

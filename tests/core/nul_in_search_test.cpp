@@ -68,22 +68,35 @@ protected:
     std::unique_ptr<Form1> form_;
 };
 
-TEST_F(NulInAnswer, FolderInfoCallsThePathInvalid) {
-    for (const std::string& answer : {"C:\\sub\0x"s, "C:\\sub\\\0"s, "C:\0\\"s}) {
+// The answer is read up to its NUL, as the kernel would read it: what follows never names
+// another folder or pattern.
+TEST_F(NulInAnswer, FolderInfoCountsTheFolderBeforeTheNul) {
+    const struct {
+        std::string answer, title;
+    } cases[] = {
+        {"C:\\sub\0x"s, "Folder Info for: C:\\sub\\"},
+        {"C:\\sub\\\0"s, "Folder Info for: C:\\sub\\"},
+        {"C:\0\\"s, "Folder Info for: C:\\"},
+    };
+    for (const auto& c : cases) {
         toolkit_.messages.clear();
-        toolkit_.QueueAnswer(answer);
+        toolkit_.QueueAnswer(c.answer);
         form_->mnuFolderInfo_Click();
-        ASSERT_EQ(toolkit_.messages.size(), 1u) << answer;
-        EXPECT_EQ(toolkit_.messages[0].title, "Path is invalid");
+        ASSERT_EQ(toolkit_.messages.size(), 1u) << c.title;
+        EXPECT_EQ(toolkit_.messages[0].title, c.title);
     }
-    EXPECT_EQ(toolkit_.pumps, 0);
+    EXPECT_LT(toolkit_.pumps, kRunawayPump);
 }
 
-TEST_F(NulInAnswer, FindFilesListsNothingAndEnds) {
-    toolkit_.QueueAnswer("*\0.exe"s);
+TEST_F(NulInAnswer, FindFilesSearchesForThePatternBeforeTheNul) {
+    toolkit_.QueueAnswer("*.t\0.exe"s);
     form_->mnuFindFiles_Click();
+    EXPECT_EQ(form_->State().FileSpec, "*.t");
     EXPECT_TRUE(toolkit_.listLines.empty());
-    EXPECT_EQ(toolkit_.beeps, 1);
+    toolkit_.QueueAnswer("*.txt\0*.exe"s);
+    form_->mnuFindFiles_Click();
+    EXPECT_EQ(toolkit_.listLines, (std::vector<std::string>{"C:\\c.txt", "C:\\sub\\a.txt"}));
+    EXPECT_EQ(toolkit_.beeps, 2);
     EXPECT_LT(toolkit_.pumps, kRunawayPump);
 }
 

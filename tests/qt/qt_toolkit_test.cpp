@@ -29,7 +29,7 @@
 #include "platform/qt/input_prompt.h"
 #include "platform/qt/qt_toolkit.h"
 #include "platform/qt/message_box.h"
-#include "platform/results/line_store.h"
+#include "results/line_store.h"
 #include "platform/qt/list_box.h"
 #include "platform/qt/result_list_widget.h"
 #include "platform/qt/status_strip.h"
@@ -130,6 +130,9 @@ public:
     void mnuFolderInfo_Click() override {
         calls.push_back("info");
         if (throwFromCommands) throw std::runtime_error("not ours to let through");
+    }
+    void Form_HandlerFailed(std::string_view reason) override {
+        calls.push_back("failed: " + std::string(reason));
     }
 
 private:
@@ -233,8 +236,11 @@ private slots:
         find->trigger();
         info->trigger();
         find->trigger();
-        // Each handler ended where it threw; the window goes on and ends when closed.
-        QCOMPARE(form.calls, (std::vector<std::string>{"load", "resize", "find", "info", "find"}));
+        // Each failure was given to the form; the window goes on and ends when closed.
+        QCOMPARE(form.calls, (std::vector<std::string>{
+                                 "load", "resize", "find", "failed: there is not enough memory.",
+                                 "info", "failed: not ours to let through", "find",
+                                 "failed: there is not enough memory."}));
         QVERIFY(!toolkit.Ended());
         toolkit.MainWindow()->close();
         QVERIFY(toolkit.Ended());

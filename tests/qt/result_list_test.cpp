@@ -63,7 +63,7 @@ struct Program : QtProgram {
 // The selection as "first-last" ranges, rows counted from 0: "2-4,7".
 QString RangesText(const ResultListWidget& list) {
     QStringList parts;
-    for (const qt::RowSelection::Range& range : list.Selection().Ranges()) {
+    for (const results::RowSelection::Range& range : list.Selection().Ranges()) {
         parts << (range.end - range.first == 1
                       ? QString::number(range.first)
                       : QString("%1-%2").arg(range.first).arg(range.end - 1));

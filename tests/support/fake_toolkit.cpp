@@ -50,6 +50,11 @@ void FakeToolkit::StripPrint(std::string_view line) {
     stripHistory.emplace_back(line);
 }
 
+void FakeToolkit::AnnounceStrip() {
+    log.push_back("strip announced");
+    announced.push_back(stripLines);
+}
+
 void FakeToolkit::ListClear() {
     log.push_back("list clear");
     listLines.clear();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/window_toolkit.h"
+#include "window/form_design.h"
 
 namespace halvory::testing {
 
@@ -46,6 +47,8 @@ public:
     std::map<MenuCommand, bool> enabled;
     MousePointer pointer = MousePointer::Default;
     int beeps = 0;
+    // The strip's lines each time they were announced as a run's summary.
+    std::vector<std::vector<std::string>> announced;
     std::int64_t pumps = 0;
     bool redrawOn = true;
     bool ended = false;
@@ -55,7 +58,7 @@ public:
     std::int64_t reservedItems = 0, reservedBytes = 0;
 
     // Layout the window reports.
-    int clientWidth = 450, clientHeight = 238, stripHeight = 17;
+    int clientWidth = kClientWidth96, clientHeight = kClientHeight96, stripHeight = kStripHeight96;
     int screenWidth = 1920, screenHeight = 1080, windowWidth = 466, windowHeight = 297;
     int formLeft = 0, formTop = 0;
     bool scaleModePixels = false;
@@ -65,6 +68,7 @@ public:
     void DoEvents() override;
     void StripClear() override;
     void StripPrint(std::string_view line) override;
+    void AnnounceStrip() override;
     void ListClear() override;
     std::int64_t ListCount() override { return static_cast<std::int64_t>(listLines.size()); }
     WindowHandle ListWindow() override { return kListWindow; }

@@ -96,6 +96,7 @@ public:
     void Form_Unload(int&) override {}
     void mnuFindFiles_Click() override {}
     void mnuFolderInfo_Click() override {}
+    void Form_HandlerFailed(std::string_view) override {}
 
 private:
     LiveWindow& live_;

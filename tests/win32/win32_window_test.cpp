@@ -79,6 +79,7 @@ public:
     void mnuFolderInfo_Click() override {
         Command(&FormEvents::mnuFolderInfo_Click, afterFolderInfo);
     }
+    void Form_HandlerFailed(std::string_view reason) override { form_.Form_HandlerFailed(reason); }
 
 private:
     void Command(void (FormEvents::*handler)(), const std::function<void()>& after) {
@@ -625,6 +626,7 @@ public:
         throw std::bad_alloc();
     }
     void mnuFolderInfo_Click() override {}
+    void Form_HandlerFailed(std::string_view reason) override { form_.Form_HandlerFailed(reason); }
 
 private:
     FormEvents& form_;

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace halvory::qt {
+namespace halvory::results {
 
 class RowSelection {
 public:
@@ -36,4 +36,4 @@ private:
     std::vector<Range> ranges_;  // sorted, neither overlapping nor touching
 };
 
-}  // namespace halvory::qt
+}  // namespace halvory::results

@@ -1,4 +1,4 @@
-#include "platform/results/line_store.h"
+#include "results/line_store.h"
 
 #include <algorithm>
 #include <cstring>

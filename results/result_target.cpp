@@ -1,4 +1,4 @@
-#include "platform/results/result_target.h"
+#include "results/result_target.h"
 
 namespace halvory::results {
 

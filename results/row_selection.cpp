@@ -1,8 +1,8 @@
-#include "platform/qt/row_selection.h"
+#include "results/row_selection.h"
 
 #include <algorithm>
 
-namespace halvory::qt {
+namespace halvory::results {
 
 void RowSelection::SelectOnly(std::int64_t a, std::int64_t b) {
     ranges_.assign(1, Range{std::min(a, b), std::max(a, b) + 1});
@@ -59,4 +59,4 @@ std::int64_t RowSelection::Count() const {
     return count;
 }
 
-}  // namespace halvory::qt
+}  // namespace halvory::results

@@ -1,0 +1,20 @@
+#include "results/result_menu.h"
+
+namespace halvory::results {
+
+std::vector<ResultMenuItem> ResultMenu(const ResultMenuContext& context) {
+    // Open and Open Containing Folder act on the row the menu was opened on; the copies on the
+    // selection, which a keyboard user may have emptied (Ctrl+Space).
+    std::vector<ResultMenuItem> items{
+        {ResultCommand::Open, "&Open", "", true, false, true},
+        {ResultCommand::OpenContainingFolder, "Open Containing &Folder", "", true, false, false},
+        {ResultCommand::Copy, "&Copy", "Ctrl+C", context.hasSelection, true, false},
+    };
+    if (context.offersNativePaths) {
+        items.push_back({ResultCommand::CopyNativePaths, "Copy &Linux Path", "",
+                         context.hasSelection, false, false});
+    }
+    return items;
+}
+
+}  // namespace halvory::results

@@ -1,0 +1,131 @@
+#include "results/result_commands.h"
+
+#include "results/result_target.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace halvory::results {
+namespace {
+
+// A shell that answers from a table and records what it was asked to do. A ShowInFolder
+// answer is kept until the test gives it, as a file manager answers later.
+class RecordingShell final : public ResultShell {
+public:
+    std::map<std::string, Presence> presence;  // what is not listed is present
+    Opened openAnswer = Opened::Yes;
+    std::string openReason;
+    std::vector<std::string> calls;
+    std::function<void(bool)> pendingShow;
+
+    Presence Locate(const std::string& target) override {
+        calls.push_back("locate " + target);
+        const auto found = presence.find(target);
+        return found == presence.end() ? Presence::Present : found->second;
+    }
+    Opened Open(const std::string& target, std::string& reason) override {
+        calls.push_back("open " + target);
+        reason = openReason;
+        return openAnswer;
+    }
+    void ShowInFolder(const std::string& target, std::function<void(bool)> shown) override {
+        calls.push_back("show " + target);
+        pendingShow = std::move(shown);
+    }
+    void Tell(const std::string& message) override { calls.push_back("tell " + message); }
+};
+
+std::string OpenTargetOf(const char* line) { return OpenTarget(line); }
+
+TEST(ResultCommands, OpenActsOnWhatTheLineNames) {
+    const struct {
+        const char* name;
+        const char* line;
+        ResultShell::Presence presence;
+        ResultShell::Opened opened;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {"a file", R"(C:\a\b.txt)", ResultShell::Presence::Present, ResultShell::Opened::Yes,
+         {R"(locate C:\a\b.txt)", R"(open C:\a\b.txt)"}},
+        {"a folder's own entry opens the folder", R"(C:\a\b\.)", ResultShell::Presence::Present,
+         ResultShell::Opened::Yes, {R"(locate C:\a\b)", R"(open C:\a\b)"}},
+        {"its parent entry opens the parent", R"(C:\a\b\..)", ResultShell::Presence::Present,
+         ResultShell::Opened::Yes, {R"(locate C:\a)", R"(open C:\a)"}},
+        {"a file that is gone is named, not opened", R"(C:\a\gone.txt)",
+         ResultShell::Presence::Gone, ResultShell::Opened::Yes,
+         {R"(locate C:\a\gone.txt)", "tell Cannot open “C:\\a\\gone.txt”: it no longer exists."}},
+        {"a path of no drive", R"(Q:\x)", ResultShell::Presence::Unreachable,
+         ResultShell::Opened::Yes,
+         {R"(locate Q:\x)", "tell Cannot open “Q:\\x”: Halvory cannot reach this path."}},
+        {"no application for it", R"(C:\a.odd)", ResultShell::Presence::Present,
+         ResultShell::Opened::NoApplication,
+         {R"(locate C:\a.odd)", R"(open C:\a.odd)",
+          "tell Cannot open “C:\\a.odd”: no application is set to open it."}},
+        {"an application that fails", R"(C:\a.odd)", ResultShell::Presence::Present,
+         ResultShell::Opened::Failed,
+         {R"(locate C:\a.odd)", R"(open C:\a.odd)", "tell Cannot open “C:\\a.odd”."}},
+    };
+    for (const auto& c : cases) {
+        RecordingShell shell;
+        shell.presence[OpenTargetOf(c.line)] = c.presence;
+        shell.openAnswer = c.opened;
+        OpenResult(c.line, shell);
+        EXPECT_EQ(shell.calls, c.calls) << c.name;
+    }
+}
+
+TEST(ResultCommands, AFailureSaysWhyWhereThePlatformTold) {
+    RecordingShell shell;
+    shell.openAnswer = ResultShell::Opened::Failed;
+    shell.openReason = "the application could not be started.";
+    OpenResult(R"(C:\a.odd)", shell);
+    EXPECT_EQ(shell.calls.back(),
+              "tell Cannot open “C:\\a.odd”: the application could not be started.");
+}
+
+TEST(ResultCommands, ShowInFolderShowsTheEntryOrOpensItsFolder) {
+    const struct {
+        const char* name;
+        const char* line;
+        ResultShell::Presence presence;
+        int shown;  // the file manager's answer: 1 shown, 0 not, -1 never asked
+        std::vector<std::string> calls;
+    } cases[] = {
+        {"shown by the file manager", R"(C:\a\b.txt)", ResultShell::Presence::Present, 1,
+         {R"(locate C:\a\b.txt)", R"(show C:\a\b.txt)"}},
+        {"no file manager: its folder opened", R"(C:\a\b.txt)", ResultShell::Presence::Present, 0,
+         {R"(locate C:\a\b.txt)", R"(show C:\a\b.txt)", R"(open C:\a\)"}},
+        {"a folder's own entry shows the folder in its parent", R"(C:\a\b\.)",
+         ResultShell::Presence::Present, 1, {R"(locate C:\a\b)", R"(show C:\a\b)"}},
+        {"a drive root is opened itself", R"(C:\a\..)", ResultShell::Presence::Present, -1,
+         {R"(locate C:\)", R"(open C:\)"}},
+        {"gone", R"(C:\a\gone)", ResultShell::Presence::Gone, -1,
+         {R"(locate C:\a\gone)", "tell Cannot show “C:\\a\\gone”: it no longer exists."}},
+    };
+    for (const auto& c : cases) {
+        RecordingShell shell;
+        shell.presence[OpenTargetOf(c.line)] = c.presence;
+        ShowResultInFolder(c.line, shell);
+        if (c.shown >= 0) {
+            ASSERT_TRUE(shell.pendingShow) << c.name;
+            shell.pendingShow(c.shown == 1);
+        } else {
+            EXPECT_FALSE(shell.pendingShow) << c.name;
+        }
+        EXPECT_EQ(shell.calls, c.calls) << c.name;
+    }
+}
+
+TEST(ResultCommands, TheFolderFallbackThatFailsIsTold) {
+    RecordingShell shell;
+    ShowResultInFolder(R"(C:\a\b.txt)", shell);
+    shell.openAnswer = ResultShell::Opened::NoApplication;
+    shell.pendingShow(false);
+    EXPECT_EQ(shell.calls.back(), "tell Cannot open “C:\\a\\”: no application is set to open it.");
+}
+
+}  // namespace
+}  // namespace halvory::results

@@ -1,0 +1,29 @@
+// Form1 as designed: its caption, its menu commands' captions, its size and its strip, which
+// every toolkit builds the window from (and the test and benchmark toolkits report).
+#pragma once
+
+#include <chrono>
+
+namespace halvory {
+
+inline constexpr char kFormCaption[] = "Halvory";
+
+// An ampersand marks the next letter as the command's mnemonic.
+inline constexpr char kFindFilesCaption[] = "Find File(s)...";
+// Find Files' caption once a run of it has ended.
+inline constexpr char kFindFilesAfterRunCaption[] = "&Find File(s)...";
+inline constexpr char kFolderInfoCaption[] = "Folder &Info...";
+// A command's caption while its run is active: choosing it again stops the run.
+inline constexpr char kStopCaption[] = "&Stop!";
+
+// The client area and the strip's height in pixels at 96 dots per inch; they scale with the
+// display's resolution. The strip is never lower than one line of its font.
+inline constexpr int kClientWidth96 = 450;
+inline constexpr int kClientHeight96 = 238;
+inline constexpr int kStripHeight96 = 17;
+
+// The strip's text changes every folder of a walk; it is painted at most this often, since a
+// paint each change would cost the walk more than the walk itself.
+inline constexpr std::chrono::milliseconds kStripRepaintInterval{50};
+
+}  // namespace halvory
