@@ -1,5 +1,7 @@
 #include "tests/support/faulty_file_search.h"
 
+#include <stdexcept>
+
 #include <algorithm>
 #include <cctype>
 #include <new>
@@ -28,9 +30,18 @@ void FaultyFileSearch::ThrowOnAdvance(std::string folder) {
     throwOnAdvance_.push_back(FolderKey(folder));
 }
 
+void FaultyFileSearch::FailOnAdvance(std::string folder, std::string what) {
+    failOnAdvance_[FolderKey(folder)] = std::move(what);
+}
+
+void FaultyFileSearch::OnOpen(std::string folder, std::function<void()> action) {
+    onOpen_[FolderKey(folder)] = std::move(action);
+}
+
 SearchHandle FaultyFileSearch::FindFirstFileA(const char* fileName, WIN32_FIND_DATA* findData) {
     opened.emplace_back(fileName);
     const std::string folder = FolderKey(fileName);
+    if (const auto hook = onOpen_.find(folder); hook != onOpen_.end()) hook->second();
     if (auto failure = failOpen_.find(folder); failure != failOpen_.end()) {
         injectedError_ = failure->second;
         return INVALID_HANDLE_VALUE;
@@ -44,6 +55,9 @@ SearchHandle FaultyFileSearch::FindFirstFileA(const char* fileName, WIN32_FIND_D
     }
     search.throwOnAdvance =
         std::find(throwOnAdvance_.begin(), throwOnAdvance_.end(), folder) != throwOnAdvance_.end();
+    if (const auto failing = failOnAdvance_.find(folder); failing != failOnAdvance_.end()) {
+        search.failure = failing->second;
+    }
     open_[handle] = search;
     mostOpen_ = std::max(mostOpen_, OpenNow());
     return handle;
@@ -53,6 +67,9 @@ BOOL FaultyFileSearch::FindNextFileA(SearchHandle handle, WIN32_FIND_DATA* findD
     injectedError_ = 0;
     auto search = open_.find(handle);
     if (search != open_.end() && search->second.throwOnAdvance) throw std::bad_alloc();
+    if (search != open_.end() && !search->second.failure.empty()) {
+        throw std::runtime_error(search->second.failure);
+    }
     if (search != open_.end() && search->second.limit >= 0 &&
         search->second.delivered >= search->second.limit) {
         injectedError_ = ERROR_NOT_READY;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -23,6 +24,10 @@ public:
     // The first advance of a search in this folder throws std::bad_alloc, as running out of
     // memory in the middle of a folder would.
     void ThrowOnAdvance(std::string folder);
+    // ... or a std::runtime_error with this text, as a fault nobody planned for would.
+    void FailOnAdvance(std::string folder, std::string what);
+    // Runs the action each time a search in this folder is opened, before it is.
+    void OnOpen(std::string folder, std::function<void()> action);
 
     // Searches open now, the most ever open at once, and every search string opened.
     int OpenNow() const { return static_cast<int>(open_.size()); }
@@ -40,10 +45,13 @@ private:
     std::map<std::string, DWORD> failOpen_;
     std::map<std::string, int> failAdvanceAfter_;
     std::vector<std::string> throwOnAdvance_;
+    std::map<std::string, std::string> failOnAdvance_;
+    std::map<std::string, std::function<void()>> onOpen_;
     struct OpenSearch {
         int delivered = 1;
         int limit = -1;
         bool throwOnAdvance = false;
+        std::string failure;
     };
     std::map<SearchHandle, OpenSearch> open_;
     int mostOpen_ = 0;
