@@ -15,9 +15,9 @@ namespace halvory::testing {
 
 enum class FailurePlace {
     // The file search fails (std::runtime_error) in the middle of a Find Files run, in the
-    // fixture's folder B: the failure leaves the command's own frame.
+    // fixture's folder A\\B: the failure leaves the command's own frame.
     WalkOfTheRun,
-    // A key-down handled in the pump of a Find Files run runs out of memory, in folder B.
+    // A key-down handled in the pump of a Find Files run runs out of memory, in folder A\\B.
     HandlerInTheRun,
     // Folder Info runs out of memory before its prompt, with no run active.
     CommandWhileIdle,
@@ -49,12 +49,13 @@ inline const HandlerFailureCase kHandlerFailureCases[] = {
      "Halvory could not start: there is not enough memory.", false, false, false},
 };
 
-// The fixture: files under C:\ in this order of folders, so that a walk meets A before B.
-inline const std::vector<std::string> kFailureTreeFiles = {"A/a.txt", "B/b.txt", "B/sub/c.txt"};
-// What a Find Files run for "*.txt" has listed when the failure comes in B.
+// The fixture, files below C:\. A walk lists A's own files before it enters A\B.
+inline const std::vector<std::string> kFailureTreeFiles = {"A/a.txt", "A/B/b.txt",
+                                                           "A/B/sub/c.txt"};
+// What a Find Files run for "*.txt" has listed when the failure comes in A\B.
 inline const std::vector<std::string> kLinesBeforeTheFailure = {"C:\\A\\a.txt"};
 inline constexpr char kFailurePattern[] = "*.txt";
-inline constexpr char kFailingFolder[] = "C:\\B\\";
+inline constexpr char kFailingFolder[] = "C:\\A\\B\\";
 inline constexpr char kWalkFailure[] = "the disk failed";
 
 // Form1 with the case's failure. For WalkOfTheRun the suite also makes its file search fail
