@@ -40,6 +40,7 @@ public:
     void StripClear() override {}
     void StripPrint(std::string_view) override {}
     void AnnounceStrip() override {}
+    void FocusResults() override {}
     void ListClear() override { lines_.Clear(); }
     std::int64_t ListCount() override { return lines_.Count(); }
     WindowHandle ListWindow() override { return kListWindow; }
@@ -120,6 +121,7 @@ public:
     void StripClear() override { inner_.StripClear(); }
     void StripPrint(std::string_view line) override;
     void AnnounceStrip() override { inner_.AnnounceStrip(); }
+    void FocusResults() override { inner_.FocusResults(); }
     void ListClear() override { inner_.ListClear(); }
     std::int64_t ListCount() override { return inner_.ListCount(); }
     WindowHandle ListWindow() override { return inner_.ListWindow(); }

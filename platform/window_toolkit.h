@@ -72,6 +72,9 @@ public:
     virtual void AnnounceStrip() = 0;
 
     virtual void ListClear() = 0;
+    // Keyboard focus to the result list, also out of the menu bar where a run was started from
+    // it, so that a run ends where its results can be used.
+    virtual void FocusResults() = 0;
     virtual std::int64_t ListCount() = 0;
     virtual WindowHandle ListWindow() = 0;
 

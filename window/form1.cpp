@@ -74,7 +74,7 @@ void Form1::EndRun(MenuCommand command) {
     state_.Running = false;
     state_.FindMode = false;
     if (command == MenuCommand::mnuFindFiles) {
-        toolkit_.SetMenuCaption(command, kFindFilesAfterRunCaption);
+        toolkit_.SetMenuCaption(command, kFindFilesCaption);
         findFilesActive_ = false;
         toolkit_.SetMenuEnabled(MenuCommand::mnuFolderInfo, true);
     } else {
@@ -124,6 +124,7 @@ void Form1::mnuFindFiles_Click() {
                         " items found matching \"" + state_.FileSpec + "\"");
     toolkit_.AnnounceStrip();
     toolkit_.Beep();
+    toolkit_.FocusResults();
 }
 
 void Form1::Walk(const std::string& path) {
@@ -165,6 +166,7 @@ void Form1::mnuFolderInfo_Click() {
     toolkit_.MsgBox("Total folders: \t" + std::to_string(state_.FolderCount) +
                         "\r\nTotal files: \t" + std::to_string(state_.FileCount),
                     MB_OK, "Folder Info for: " + path);
+    toolkit_.FocusResults();
 }
 
 }  // namespace halvory

@@ -8,10 +8,9 @@ namespace halvory {
 
 inline constexpr char kFormCaption[] = "Halvory";
 
-// An ampersand marks the next letter as the command's mnemonic.
-inline constexpr char kFindFilesCaption[] = "Find File(s)...";
-// Find Files' caption once a run of it has ended.
-inline constexpr char kFindFilesAfterRunCaption[] = "&Find File(s)...";
+// An ampersand marks the next letter as the command's mnemonic: Alt+F and Alt+I from the start,
+// and each command has its caption back when its run ends.
+inline constexpr char kFindFilesCaption[] = "&Find File(s)...";
 inline constexpr char kFolderInfoCaption[] = "Folder &Info...";
 // A command's caption while its run is active: choosing it again stops the run.
 inline constexpr char kStopCaption[] = "&Stop!";

@@ -155,7 +155,19 @@ void QtToolkit::StripClear() { window_->Client()->Strip()->Clear(); }
 
 void QtToolkit::StripPrint(std::string_view line) { window_->Client()->Strip()->Print(line); }
 
-void QtToolkit::AnnounceStrip() { window_->Client()->Strip()->Announce(); }
+void QtToolkit::AnnounceStrip() {
+    StatusStrip* strip = window_->Client()->Strip();
+    // A screen reader speaks what the focused list says of itself as the focus comes to it,
+    // where it drops a change of the strip, which has no focus.
+    list_->Widget()->setAccessibleDescription(strip->Text());
+    strip->Announce();
+}
+
+void QtToolkit::FocusResults() {
+    // A run started from the menu bar by keyboard left the bar in its keyboard use, with the
+    // focus; the bar leaves that use as it loses the focus.
+    list_->Widget()->setFocus(Qt::OtherFocusReason);
+}
 
 void QtToolkit::ListClear() { list_->Clear(); }
 

@@ -55,6 +55,7 @@ public:
     void AnnounceStrip() override;
 
     void ListClear() override;
+    void FocusResults() override;
     std::int64_t ListCount() override;
     WindowHandle ListWindow() override;
 

@@ -362,6 +362,9 @@ void Win32Toolkit::StripPrint(std::string_view line) {
 
 void Win32Toolkit::ListClear() { ::SendMessageA(Hwnd(list_), LB_RESETCONTENT, 0, 0); }
 
+// A menu command's own menu loop has ended before the command runs: the list takes the focus.
+void Win32Toolkit::FocusResults() { SetFocus(Hwnd(list_)); }
+
 std::int64_t Win32Toolkit::ListCount() {
     return ::SendMessageA(Hwnd(list_), LB_GETCOUNT, 0, 0);
 }

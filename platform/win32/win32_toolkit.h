@@ -35,6 +35,7 @@ public:
     void StripPrint(std::string_view line) override;
     // The strip's window text, which assistive technology reads, carries its lines already.
     void AnnounceStrip() override {}
+    void FocusResults() override;
     void ListClear() override;
     std::int64_t ListCount() override;
     WindowHandle ListWindow() override { return list_; }

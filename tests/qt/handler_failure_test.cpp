@@ -121,7 +121,7 @@ private slots:
         QVERIFY(p.Command("mnuFolderInfo")->isEnabled());
         QVERIFY(p.toolkit.MainWindow()->cursor().shape() != Qt::WaitCursor);
         if (c.runEnded) {
-            QCOMPARE(p.Command("mnuFindFiles")->text(), QString(kFindFilesAfterRunCaption));
+            QCOMPARE(p.Command("mnuFindFiles")->text(), QString(kFindFilesCaption));
             QCOMPARE(p.Lines(), kLinesBeforeTheFailure);
         }
         const std::vector<std::string> strip = p.Strip();

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The real program under a virtual X server, driven with real key events: after one run of each
-# command, Alt+I opens the Folder Info prompt and Alt+F the Find Files prompt, every time (the
-# two commands never share a mnemonic).
+# The real program under a virtual X server, driven with real key events: on a fresh window and
+# after one run of each command, Alt+I opens the Folder Info prompt and Alt+F the Find Files
+# prompt, every time (the two commands never share a mnemonic).
 # Usage: mnemonics_test.sh PATH_TO_HALVORY
 set -euo pipefail
 program=$1
@@ -25,6 +25,15 @@ prompt_for() {
     fi
     echo "$prompt"
 }
+
+# Both mnemonics work from the start.
+for pair in 'alt+f:Find File\(s\)' 'alt+i:Folder Info'; do
+    keys=${pair%%:*} title=${pair#*:}
+    prompt=$(prompt_for "$keys" "$title")
+    focus_window "$prompt"
+    xdotool key Escape
+    wait_for_no_window "^$title\$"
+done
 
 # A Find Files run of the folder alone.
 find_files "${drive_path}*.txt"
@@ -52,4 +61,4 @@ for round in 1 2 3 4 5; do
 done
 
 close_and_expect_clean_exit "$window" "$pid"
-echo "after a run of each command, Alt+I and Alt+F opened their own prompts 5 times each"
+echo "from the start and after a run of each command, Alt+I and Alt+F opened their own prompts"

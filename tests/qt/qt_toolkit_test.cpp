@@ -180,7 +180,7 @@ private slots:
         const QList<QAction*> items = p.Window()->menuBar()->actions();
         QCOMPARE(items.size(), 2);
         QCOMPARE(items[0], p.Command("mnuFindFiles"));
-        QCOMPARE(items[0]->text(), QString("Find File(s)..."));
+        QCOMPARE(items[0]->text(), QString("&Find File(s)..."));
         QCOMPARE(items[1]->text(), QString("Folder &Info..."));
         for (QAction* item : items) {
             QVERIFY(item->menu() == nullptr);

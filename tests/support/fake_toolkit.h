@@ -70,6 +70,7 @@ public:
     void StripPrint(std::string_view line) override;
     void AnnounceStrip() override;
     void ListClear() override;
+    void FocusResults() override { log.push_back("focus results"); }
     std::int64_t ListCount() override { return static_cast<std::int64_t>(listLines.size()); }
     WindowHandle ListWindow() override { return kListWindow; }
     LRESULT SendMessageA(WindowHandle window, UINT msg, WPARAM wParam, LPARAM lParam) override;

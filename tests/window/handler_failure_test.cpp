@@ -72,7 +72,7 @@ TEST(HandlerFailure, EndsTheRunAsAStopAndTheProgramGoesOn) {
             EXPECT_TRUE(!toolkit.enabled.count(command) || toolkit.enabled[command]);
         }
         if (c.runEnded) {
-            EXPECT_EQ(toolkit.captions[MenuCommand::mnuFindFiles], kFindFilesAfterRunCaption);
+            EXPECT_EQ(toolkit.captions[MenuCommand::mnuFindFiles], kFindFilesCaption);
             EXPECT_EQ(toolkit.listLines, kLinesBeforeTheFailure);
         }
         EXPECT_EQ(!toolkit.announced.empty(), c.summaryWritten);
