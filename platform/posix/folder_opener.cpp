@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <climits>
 #include <cstdint>
+#include <cstring>
+#include <algorithm>
 
 namespace halvory::posix {
 
@@ -17,6 +19,10 @@ namespace {
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY;
 // A hop on the way to a deep folder is only looked up, never read.
 constexpr int kHopFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+// The longest path one openat2 is given: a deeper folder is reached in hops this long.
+constexpr size_t kHopLength = PATH_MAX - 1;
+// Links followed on the way to a typed folder before it counts as a loop, as Linux does.
+constexpr int kMaxLinksFollowed = 40;
 
 int OpenAt2(int dir, const char* path, int flags, std::uint64_t resolve) {
     open_how how{};
@@ -76,40 +82,56 @@ int FolderOpener::OpenBeneath(int dir, const std::string& relative, int flags, b
         const int fd = OpenAt2(dir, relative.c_str(), flags, resolve);
         if (fd >= 0 || errno != ENOSYS) return fd;
         openat2Missing_ = true;
+    }
+    if (openat2Missing_) {
         // Opened one name at a time, nothing would prove that no mount point was crossed.
         if (sameMount) {
             errno = EXDEV;
             return -1;
         }
+        return OpenByName(dir, relative, flags);
     }
-    // In hops shorter than PATH_MAX, or without openat2 one name at a time refusing links.
-    const size_t hopLimit = openat2Missing_ ? 0 : PATH_MAX - 1;
+    return OpenInHops(dir, relative, flags, resolve);
+}
+
+int FolderOpener::OpenInHops(int dir, const std::string& relative, int flags,
+                             std::uint64_t resolve) {
     FileDescriptor hop;
     int at = dir;
     size_t start = 0;
     for (;;) {
-        const size_t rest = relative.size() - start;
         size_t end = relative.size();
-        if (rest > hopLimit) {
-            end = hopLimit == 0 ? relative.find('/', start)
-                                : relative.rfind('/', start + hopLimit);
+        if (end - start > kHopLength) {
+            end = relative.rfind('/', start + kHopLength);
             if (end == std::string::npos || end <= start) {
-                if (hopLimit != 0) {
-                    errno = ENAMETOOLONG;
-                    return -1;
-                }
-                end = relative.size();
+                errno = ENAMETOOLONG;
+                return -1;
             }
         }
         const std::string part = relative.substr(start, end - start);
         const bool last = end == relative.size();
-        const int fd = openat2Missing_
-                           ? openat(at, part.c_str(), (last ? flags : kHopFlags) | O_NOFOLLOW)
-                           : OpenAt2(at, part.c_str(), last ? flags : kHopFlags, resolve);
+        const int fd = OpenAt2(at, part.c_str(), last ? flags : kHopFlags, resolve);
         if (fd < 0 || last) return fd;
         hop = FileDescriptor(fd);
         at = fd;
         start = end + 1;
+    }
+}
+
+int FolderOpener::OpenByName(int dir, const std::string& relative, int flags) {
+    // Each name in place, ended by a NUL instead of its "/".
+    names_.assign(relative.c_str(), relative.size() + 1);
+    char* const names = names_.data();
+    FileDescriptor hop;
+    int at = dir;
+    for (size_t start = 0;;) {
+        auto* slash = static_cast<char*>(std::memchr(names + start, '/', relative.size() - start));
+        if (slash) *slash = '\0';
+        const int fd = openat(at, names + start, (slash ? kHopFlags : flags) | O_NOFOLLOW);
+        if (fd < 0 || !slash) return fd;
+        hop = FileDescriptor(fd);
+        at = fd;
+        start = static_cast<size_t>(slash - names) + 1;
     }
 }
 
@@ -230,7 +252,7 @@ FolderOpener::Opened FolderOpener::OpenTypedByName(DriveRoot& root, const std::s
             struct stat here {};
             if (fstat(current.get(), &here) != 0) return {{}, 0, errno, {}};
             if (kinds_.Of(here.st_dev, current.get()).pseudo) return {{}, 0, EACCES, {}};
-            if (++links > 40) return {{}, 0, ELOOP, {}};
+            if (++links > kMaxLinksFollowed) return {{}, 0, ELOOP, {}};
             std::string target(PATH_MAX, '\0');
             const ssize_t size = readlinkat(current.get(), name.c_str(), target.data(), target.size());
             if (size <= 0 || static_cast<size_t>(size) >= target.size()) {
