@@ -41,6 +41,23 @@ std::string KernelName(int fd) {
     return name;
 }
 
+FolderOpener::Opened Failed(int error) {
+    FolderOpener::Opened opened;
+    opened.error = error;
+    return opened;
+}
+
+// inode 0: not asked.
+FolderOpener::Opened Found(FileDescriptor folder, dev_t device, ino_t inode,
+                           std::string physical = {}) {
+    FolderOpener::Opened opened;
+    opened.folder = std::move(folder);
+    opened.device = device;
+    opened.inode = inode;
+    opened.physical = std::move(physical);
+    return opened;
+}
+
 bool SameFile(int fd, const struct stat& other) {
     struct stat info {};
     return fstat(fd, &info) == 0 && info.st_dev == other.st_dev && info.st_ino == other.st_ino;
@@ -137,15 +154,15 @@ int FolderOpener::OpenByName(int dir, const std::string& relative, int flags) {
 
 FolderOpener::Opened FolderOpener::OpenRoot(DriveRoot& root) {
     FileDescriptor folder(openat(root.folder.get(), ".", kFolderFlags));
-    if (folder.get() < 0) return {{}, 0, errno, {}};
-    return {std::move(folder), root.device, 0, {}, root.inode};
+    if (folder.get() < 0) return Failed(errno);
+    return Found(std::move(folder), root.device, root.inode);
 }
 
 FolderOpener::Opened FolderOpener::OpenWalked(char drive, const std::string& rootPath,
                                               const std::string& physical) {
     int error = 0;
     DriveRoot* root = Root(drive, rootPath, error);
-    if (!root) return {{}, 0, error, {}};
+    if (!root) return Failed(error);
     if (physical.empty()) return OpenRoot(*root);
 
     const std::string& off = root->offMountFolder;
@@ -154,33 +171,33 @@ FolderOpener::Opened FolderOpener::OpenWalked(char drive, const std::string& roo
     if (!belowOff && !openat2Missing_) {
         // Crossing no mount point, the folder is on the root's device: no fstat for it.
         FileDescriptor folder(OpenBeneath(root->folder.get(), physical, kFolderFlags, true));
-        if (folder.get() >= 0) return {std::move(folder), root->device, 0, {}};
-        if (errno != EXDEV) return {{}, 0, errno, {}};
+        if (folder.get() >= 0) return Found(std::move(folder), root->device, 0);
+        if (errno != EXDEV) return Failed(errno);
         root->offMountFolder = physical;
     }
     FileDescriptor folder(OpenBeneath(root->folder.get(), physical, kFolderFlags, false));
     struct stat info {};
-    if (folder.get() < 0 || fstat(folder.get(), &info) != 0) return {{}, 0, errno, {}};
-    return {std::move(folder), info.st_dev, 0, {}, info.st_ino};
+    if (folder.get() < 0 || fstat(folder.get(), &info) != 0) return Failed(errno);
+    return Found(std::move(folder), info.st_dev, info.st_ino);
 }
 
 FolderOpener::Opened FolderOpener::OpenTyped(char drive, const std::string& rootPath,
                                              const std::string& logical) {
     int error = 0;
     DriveRoot* root = Root(drive, rootPath, error);
-    if (!root) return {{}, 0, error, {}};
+    if (!root) return Failed(error);
     if (logical.empty()) return OpenRoot(*root);
-    if (logical.size() >= PATH_MAX) return {{}, 0, ENAMETOOLONG, {}};
+    if (logical.size() >= PATH_MAX) return Failed(ENAMETOOLONG);
 
     if (!openat2Missing_) {
         // In the drive as if it were the whole machine: ".." and absolute links stop at its
         // root. Magic links (/proc/self/root, cwd, exe, fd/*) are refused.
         FileDescriptor folder(OpenAt2(root->folder.get(), logical.c_str(), kFolderFlags,
                                       RESOLVE_IN_ROOT | RESOLVE_NO_MAGICLINKS));
-        if (folder.get() < 0 && errno != ENOSYS) return {{}, 0, errno, {}};
+        if (folder.get() < 0 && errno != ENOSYS) return Failed(errno);
         if (folder.get() >= 0) {
             struct stat info {};
-            if (fstat(folder.get(), &info) != 0) return {{}, 0, errno, {}};
+            if (fstat(folder.get(), &info) != 0) return Failed(errno);
             // Where the links led, below the root, proved by opening it again without them.
             const std::string name = KernelName(folder.get());
             const std::string& base = root->canonical;
@@ -193,13 +210,13 @@ FolderOpener::Opened FolderOpener::OpenTyped(char drive, const std::string& root
                 FileDescriptor check(
                     OpenBeneath(root->folder.get(), physical, kHopFlags, false));
                 if (check.get() >= 0 && SameFile(check.get(), info)) {
-                    return {std::move(folder), info.st_dev, 0, std::move(physical), info.st_ino};
+                    return Found(std::move(folder), info.st_dev, info.st_ino, std::move(physical));
                 }
             }
             if (SameFile(root->folder.get(), info)) {
-                return {std::move(folder), info.st_dev, 0, {}, info.st_ino};
+                return Found(std::move(folder), info.st_dev, info.st_ino);
             }
-            return {{}, 0, ELOOP, {}};
+            return Failed(ELOOP);
         }
         openat2Missing_ = true;
     }
@@ -244,19 +261,19 @@ FolderOpener::Opened FolderOpener::OpenTypedByName(DriveRoot& root, const std::s
         }
         struct stat info {};
         if (fstatat(current.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
-            return {{}, 0, errno, {}};
+            return Failed(errno);
         }
         if (S_ISLNK(info.st_mode)) {
             // A link of a pseudo file system may be a magic one: what it leads to is refused
             // as the pseudo file system itself is.
             struct stat here {};
-            if (fstat(current.get(), &here) != 0) return {{}, 0, errno, {}};
-            if (kinds_.Of(here.st_dev, current.get()).pseudo) return {{}, 0, EACCES, {}};
-            if (++links > kMaxLinksFollowed) return {{}, 0, ELOOP, {}};
+            if (fstat(current.get(), &here) != 0) return Failed(errno);
+            if (kinds_.Of(here.st_dev, current.get()).pseudo) return Failed(EACCES);
+            if (++links > kMaxLinksFollowed) return Failed(ELOOP);
             std::string target(PATH_MAX, '\0');
             const ssize_t size = readlinkat(current.get(), name.c_str(), target.data(), target.size());
             if (size <= 0 || static_cast<size_t>(size) >= target.size()) {
-                return {{}, 0, size < 0 ? errno : ENAMETOOLONG, {}};
+                return Failed(size < 0 ? errno : ENAMETOOLONG);
             }
             target.resize(static_cast<size_t>(size));
             // An absolute link's target is taken from the drive's root.
@@ -267,19 +284,19 @@ FolderOpener::Opened FolderOpener::OpenTypedByName(DriveRoot& root, const std::s
             push(target);
             continue;
         }
-        if (!S_ISDIR(info.st_mode)) return {{}, 0, ENOTDIR, {}};
+        if (!S_ISDIR(info.st_mode)) return Failed(ENOTDIR);
         current = FileDescriptor(openat(current.get(), name.c_str(), kHopFlags | O_NOFOLLOW));
         taken.push_back(name);
     }
-    if (current.get() < 0) return {{}, 0, errno, {}};
+    if (current.get() < 0) return Failed(errno);
     std::string physical = Join(taken);
     FileDescriptor folder(physical.empty() ? openat(rootFd, ".", kFolderFlags)
                                            : OpenBeneath(rootFd, physical, kFolderFlags, false));
     struct stat info {};
-    if (folder.get() < 0 || fstat(folder.get(), &info) != 0) return {{}, 0, errno, {}};
+    if (folder.get() < 0 || fstat(folder.get(), &info) != 0) return Failed(errno);
     // Changed while it was being taken apart: as if it had vanished.
-    if (!SameFile(current.get(), info)) return {{}, 0, ENOENT, {}};
-    return {std::move(folder), info.st_dev, 0, std::move(physical), info.st_ino};
+    if (!SameFile(current.get(), info)) return Failed(ENOENT);
+    return Found(std::move(folder), info.st_dev, info.st_ino, std::move(physical));
 }
 
 }  // namespace halvory::posix

@@ -147,13 +147,16 @@ SearchHandle PosixFileSearch::FindFirstFileA(const char* fileName, WIN32_FIND_DA
         case WalkChain::Step::Typed: {
             // A new walk, maybe of another pattern.
             listerPattern_.reset();
-            const ResolvedSearch* typed = resolver_.Resolve(drives_, text, error);
-            if (!typed) {
-                lastError_ = error;
+            // Resolved whole: the walk's own searches never come here, so there is nothing to
+            // gain from remembering a resolution for the next.
+            ResolveResult resolved = ResolveSearchPath(drives_, text);
+            if (!resolved.search) {
+                lastError_ = resolved.error;
                 return INVALID_HANDLE_VALUE;
             }
-            pattern = typed->pattern;
-            listing = ListingOfTyped(text[0], prefix, *typed, error);
+            typed_ = std::move(*resolved.search);
+            pattern = typed_.pattern;
+            listing = ListingOfTyped(text[0], prefix, typed_, error);
             break;
         }
     }

@@ -12,7 +12,6 @@
 #include "platform/posix/folder_listing.h"
 #include "platform/posix/folder_opener.h"
 #include "platform/posix/name_pattern.h"
-#include "platform/posix/search_path_resolver.h"
 #include "platform/posix/walk_chain.h"
 
 namespace halvory::posix {
@@ -69,7 +68,8 @@ private:
     void Release(size_t slot);
 
     DriveTable drives_;
-    SearchPathResolver resolver_;
+    // The resolution of the typed search opened last.
+    ResolvedSearch typed_;
     FolderOpener opener_;
     WalkChain walk_;
     std::vector<Search> searchSlots_;
