@@ -50,6 +50,11 @@ void InstrumentedToolkit::EndGap(Clock::time_point now) {
 }
 
 void InstrumentedToolkit::DoEvents() {
+    if (!PumpClock()) {
+        if (started_) ++stats_.pumps;
+        inner_.DoEvents();
+        return;
+    }
     const Clock::time_point now = Clock::now();
     if (started_) {
         ++stats_.pumps;
@@ -76,7 +81,7 @@ void InstrumentedToolkit::StripPrint(std::string_view line) {
             stats_.summary.assign(line);
             Report();
         }
-        lastStrip_.assign(line);
+        if (PumpClock()) lastStrip_.assign(line);
     }
     inner_.StripPrint(line);
 }
@@ -101,15 +106,16 @@ void InstrumentedToolkit::Report() {
     const Clock::time_point now = Clock::now();
     stats_.reported = true;
     stats_.reportAtMs = Milliseconds(now - start_);
-    EndGap(now);
+    if (PumpClock()) EndGap(now);
     if (stats_.stopRequested) stats_.stopLatencyMs = stats_.reportAtMs - stats_.stopAtMs;
 }
 
 SearchHandle TimedFileSearch::FindFirstFileA(const char* fileName, WIN32_FIND_DATA* findData) {
+    ++opens;
+    if (!timed) return inner_.FindFirstFileA(fileName, findData);
     const Clock::time_point start = Clock::now();
     const SearchHandle handle = inner_.FindFirstFileA(fileName, findData);
     const double spent = Milliseconds(Clock::now() - start);
-    ++opens;
     if (readClock_) *readClock_ += spent;
     if (spent > maxOpenMs) {
         maxOpenMs = spent;

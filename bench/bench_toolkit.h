@@ -113,6 +113,10 @@ public:
     void CaptureLines(LineStore* store) { capture_ = store; }
     // Where the file search adds the time of each folder read; reset at every pump.
     double* ReadClock() { return &gapReadMs_; }
+    // Times every pump and folder read, for the responsiveness figures. Off, a pump is only
+    // counted, so that the run's wall time and instructions are the program's own.
+    void SetPumpClock(bool on) { pumpClock_ = on; }
+    bool PumpClock() const { return pumpClock_ || stopAfterMs_ >= 0; }
     void Start();
     const PumpStats& Stats() const { return stats_; }
     double ElapsedMs() const { return Milliseconds(Clock::now() - start_); }
@@ -171,14 +175,18 @@ private:
     std::string gapStartStrip_;
     double gapReadMs_ = 0;
     bool started_ = false;
+    bool pumpClock_ = true;
     PumpStats stats_;
 };
 
-// Forwards to a file search and times the opens, which is where each folder is read.
+// Forwards to a file search and counts the opens, which is where each folder is read; with
+// timed set, also times them.
 class TimedFileSearch final : public FileSearch {
 public:
     explicit TimedFileSearch(FileSearch& inner, double* readClock = nullptr)
         : inner_(inner), readClock_(readClock) {}
+
+    bool timed = true;
 
     DWORD GetLogicalDrives() override { return inner_.GetLogicalDrives(); }
     SearchHandle FindFirstFileA(const char* fileName, WIN32_FIND_DATA* findData) override;

@@ -4,7 +4,11 @@
 //
 //   halvory-bench find  --drive C=DIR --pattern PAT [--toolkit qt|null] [--print FILE]
 //   halvory-bench count --drive C=DIR --path 'C:\SUB\' [--toolkit qt|null]
-//   common: [--stop-after-ms N] [--display] [--drive L=DIR ...]
+//   common: [--pump-figures] [--stop-after-ms N] [--display] [--drive L=DIR ...]
+//
+// wall_ms is the command's own time: the pumps are only counted. --pump-figures times every
+// pump and folder read for the responsiveness figures (max_pump_gap_ms and the rest), which
+// costs the run some time of its own; --stop-after-ms implies it.
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -42,15 +46,16 @@ struct Options {
     std::string printFile;
     double stopAfterMs = -1;
     bool display = false;
+    bool pumpFigures = false;
 };
 
 [[noreturn]] void Usage(const char* problem) {
     std::fprintf(stderr,
                  "halvory-bench: %s\n"
                  "usage: halvory-bench find --drive C=DIR --pattern PAT [--toolkit qt|null] "
-                 "[--print FILE] [--stop-after-ms N] [--display]\n"
+                 "[--print FILE] [--pump-figures] [--stop-after-ms N] [--display]\n"
                  "       halvory-bench count --drive C=DIR --path 'C:\\SUB\\' "
-                 "[--toolkit qt|null] [--stop-after-ms N] [--display]\n",
+                 "[--toolkit qt|null] [--pump-figures] [--stop-after-ms N] [--display]\n",
                  problem);
     std::exit(2);
 }
@@ -82,6 +87,8 @@ Options Parse(int argc, char** argv) {
             options.printFile = value();
         } else if (arg == "--stop-after-ms") {
             options.stopAfterMs = std::atof(value().c_str());
+        } else if (arg == "--pump-figures") {
+            options.pumpFigures = true;
         } else if (arg == "--display") {
             options.display = true;
         } else {
@@ -157,6 +164,7 @@ RunFigures RunCommand(const Options& options, Form1& form, InstrumentedToolkit& 
     RunFigures figures;
     instrumented.SetAnswer(options.command == "find" ? options.pattern : options.path);
     if (options.stopAfterMs >= 0) instrumented.StopAfter(form, options.stopAfterMs);
+    instrumented.SetPumpClock(options.pumpFigures);
     figures.rssStartKb = CurrentRssKb();
     rusage before{}, after{};
     getrusage(RUSAGE_SELF, &before);
@@ -190,14 +198,17 @@ int Report(const Options& options, const RunFigures& run, const TimedFileSearch&
     }
     line << " folders_visited=" << s.foldersVisited << " opens=" << timed.opens
          << " pumps=" << s.pumps << " wall_ms=" << Fixed(run.wallMs)
-         << " user_ms=" << Fixed(run.userMs) << " sys_ms=" << Fixed(run.sysMs)
-         << " pump_total_ms=" << Fixed(s.pumpTotalMs) << " max_pump_ms=" << Fixed(s.maxPumpMs)
-         << " max_pump_gap_ms=" << Fixed(s.maxPumpGapMs)
-         << " max_gap_read_ms=" << Fixed(s.maxGapReadMs)
-         << " max_gap_beyond_read_ms=" << Fixed(s.maxGapBeyondReadMs)
-         << " max_beyond_at=" << Token(s.maxBeyondStrip)
-         << " max_gap_at=" << Token(s.maxGapStrip) << " max_open_ms=" << Fixed(timed.maxOpenMs)
-         << " max_open_at=" << Token(timed.maxOpenName);
+         << " user_ms=" << Fixed(run.userMs) << " sys_ms=" << Fixed(run.sysMs);
+    if (timed.timed) {
+        line << " pump_total_ms=" << Fixed(s.pumpTotalMs) << " max_pump_ms=" << Fixed(s.maxPumpMs)
+             << " max_pump_gap_ms=" << Fixed(s.maxPumpGapMs)
+             << " max_gap_read_ms=" << Fixed(s.maxGapReadMs)
+             << " max_gap_beyond_read_ms=" << Fixed(s.maxGapBeyondReadMs)
+             << " max_beyond_at=" << Token(s.maxBeyondStrip)
+             << " max_gap_at=" << Token(s.maxGapStrip)
+             << " max_open_ms=" << Fixed(timed.maxOpenMs)
+             << " max_open_at=" << Token(timed.maxOpenName);
+    }
     if (s.stopRequested) {
         line << " stop_at_ms=" << Fixed(s.stopAtMs)
              << " stop_latency_ms=" << Fixed(s.reported ? s.stopLatencyMs : -1);
@@ -234,6 +245,7 @@ int RunNull(const Options& options) {
     NullToolkit null;
     InstrumentedToolkit instrumented(null);
     TimedFileSearch files(posixSearch, instrumented.ReadClock());
+    files.timed = options.pumpFigures || options.stopAfterMs >= 0;
     Form1 form(files, instrumented);
     form.Form_Load();
     form.Form_Resize();
@@ -255,6 +267,7 @@ int RunQt(const Options& options, int argc, char** argv) {
     qt::QtToolkit qtToolkit;
     InstrumentedToolkit instrumented(qtToolkit);
     TimedFileSearch files(posixSearch, instrumented.ReadClock());
+    files.timed = options.pumpFigures || options.stopAfterMs >= 0;
     // The Qt list gives no lines back: keep a copy only when they are to be printed.
     LineStore captured;
     if (!options.printFile.empty()) instrumented.CaptureLines(&captured);

@@ -4,9 +4,9 @@ namespace halvory {
 
 namespace {
 
-// The length of the folder's root, which ".." never climbs above: "C:\" for a drive path,
+// How much of the folder ".." never takes back (its root): "C:\" for a drive path,
 // else everything up to the first backslash.
-size_t RootLength(std::string_view folder) {
+size_t DotDotFloorLength(std::string_view folder) {
     if (folder.size() >= 3 && folder[1] == ':' && folder[2] == '\\') return 3;
     const size_t first = folder.find('\\');
     return first == std::string_view::npos ? folder.size() : first + 1;
@@ -16,7 +16,7 @@ size_t RootLength(std::string_view folder) {
 
 void AppendFolderPart(std::string& folder, std::string_view relative) {
     if (folder.empty() || folder.back() != '\\') folder.push_back('\\');
-    const size_t root = RootLength(folder);
+    const size_t root = DotDotFloorLength(folder);
     size_t start = 0;
     while (start < relative.size()) {
         size_t end = relative.find('\\', start);

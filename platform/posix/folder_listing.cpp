@@ -10,8 +10,6 @@
 #include <cstring>
 #include <ctime>
 
-#include "platform/posix/drive_table.h"
-
 namespace halvory::posix {
 
 namespace {
@@ -20,6 +18,11 @@ namespace {
 // the walker closes its search, switches the list's repaint off and the lister opens its own.
 // That takes microseconds; a read this young is reused, an older one is read again.
 constexpr long long kFreshNs = 5'000'000;
+
+// What one getdents64 call is given: most folders fit at once.
+constexpr size_t kReadSize = 32768;
+// Storage a listing keeps for its next folder; one of a huge folder gives the rest back.
+constexpr size_t kKeptCapacity = 1 << 20;
 
 long long MonotonicNow() {
     timespec now{};
@@ -38,25 +41,8 @@ bool IsFolderEntry(int folderFd, const dirent64& entry, bool& isLink) {
     return S_ISDIR(info.st_mode);
 }
 
-// Room for more elements, growing at least geometrically.
-template <typename Container>
-void ReserveMore(Container& container, size_t more) {
-    const size_t need = container.size() + more;
-    if (need > container.capacity()) container.reserve(std::max(need, 2 * container.capacity()));
-}
-
-// SwapSeparators on the names, found with memchr: a POSIX name never holds "/", so only the
-// backslashes (rare) are to be turned.
-void ToSystemSpelling(std::string& names) {
-    if (std::memchr(names.data(), '/', names.size())) {
-        SwapSeparators(names);
-        return;
-    }
-    char* const end = names.data() + names.size();
-    for (char* at = names.data();
-         (at = static_cast<char*>(std::memchr(at, '\\', static_cast<size_t>(end - at))));) {
-        *at++ = '/';
-    }
+bool IsDotOrDotDot(const char* name) {
+    return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
 
 }  // namespace
@@ -87,22 +73,58 @@ DWORD ErrorFromErrno(int error) {
     }
 }
 
+ssize_t ReadEntries(int folder, void* buffer, size_t size) {
+    return getdents64(folder, buffer, size);
+}
+
 bool FolderListing::Fresh() const {
     return complete && MonotonicNow() - readEnd < kFreshNs;
 }
 
-ReadResult ReadFolder(FileDescriptor folder, dev_t device, bool atDriveRoot,
-                      FileSystemKinds& kinds) {
-    const FileSystemKind& kind = kinds.Of(device, folder.get());
-    if (kind.pseudo) return {nullptr, ERROR_ACCESS_DENIED};
-    auto listing = std::make_shared<FolderListing>();
+void FolderListing::Clear() {
+    entries.clear();
+    matches.clear();
+    matchedWith.reset();
+    recordsSize_ = 0;
+    complete = false;
+    if (recordsCapacity_ > kKeptCapacity) {
+        records_.reset();
+        recordsCapacity_ = 0;
+        entries.shrink_to_fit();
+        matches.shrink_to_fit();
+    }
+}
 
-    alignas(dirent64) char buffer[32768];
+char* FolderListing::Room(size_t bytes) {
+    if (recordsCapacity_ - recordsSize_ < bytes) {
+        const size_t capacity = std::max(recordsSize_ + bytes, 2 * recordsCapacity_);
+        auto grown = std::make_unique_for_overwrite<char[]>(capacity);
+        if (recordsSize_) std::memcpy(grown.get(), records_.get(), recordsSize_);
+        records_ = std::move(grown);
+        recordsCapacity_ = capacity;
+    }
+    return records_.get() + recordsSize_;
+}
+
+DWORD ReadFolder(FolderListing& listing, FileDescriptor folder, dev_t device, bool atDriveRoot,
+                 FileSystemKinds& kinds, std::shared_ptr<const NamePattern> matchWith,
+                 EntryReader reader) {
+    const FileSystemKind& kind = kinds.Of(device, folder.get());
+    if (kind.pseudo) return ERROR_ACCESS_DENIED;
+    listing.Clear();
+    const NamePattern* const pattern = matchWith.get();
+    listing.matchedWith = std::move(matchWith);
+
     bool complete = false;
-    for (;;) {
-        const ssize_t bytes = getdents64(folder.get(), buffer, sizeof buffer);
+    for (bool first = true;; first = false) {
+        char* const buffer = listing.Room(kReadSize);
+        ssize_t bytes;
+        do {
+            bytes = reader(folder.get(), buffer, kReadSize);
+        } while (bytes < 0 && errno == EINTR);
         if (bytes < 0) {
-            if (errno == EINTR) continue;
+            // Not a single entry: no folder that was read, but one that could not be.
+            if (first) return ErrorFromErrno(errno);
             // An unreadable rest ends the listing as if the last entry had been reached.
             break;
         }
@@ -110,29 +132,42 @@ ReadResult ReadFolder(FileDescriptor folder, dev_t device, bool atDriveRoot,
             complete = true;
             break;
         }
-        // Room for this buffer's entries at once: the record length bounds each name.
-        size_t records = 0;
-        for (ssize_t offset = 0; offset < bytes; ++records) {
-            offset += reinterpret_cast<const dirent64*>(buffer + offset)->d_reclen;
-        }
-        ReserveMore(listing->entries, records);
-        ReserveMore(listing->names, static_cast<size_t>(bytes));
+        const size_t base = listing.RecordsSize();
+        listing.Keep(static_cast<size_t>(bytes));
+        // The system's spelling: "\" in a POSIX name is shown as "/" (a POSIX name holds no
+        // "/"). Rare: the next backslash of the records is looked for again only once passed
+        // (the records' binary fields hold such bytes too).
+        const char* const end = buffer + bytes;
+        const char* backslash =
+            static_cast<const char*>(std::memchr(buffer, '\\', static_cast<size_t>(bytes)));
         std::int64_t lastOffset = 0;
         for (ssize_t offset = 0; offset < bytes;) {
-            const auto* entry = reinterpret_cast<const dirent64*>(buffer + offset);
+            auto* entry = reinterpret_cast<dirent64*>(buffer + offset);
+            const size_t nameOffset = base + static_cast<size_t>(offset) + offsetof(dirent64, d_name);
             offset += entry->d_reclen;
             lastOffset = entry->d_off;
-            const std::string_view name(entry->d_name);
-            if (atDriveRoot && (name == "." || name == "..")) continue;
+            char* const name = entry->d_name;
+            if (atDriveRoot && IsDotOrDotDot(name)) continue;
+            const size_t length = std::strlen(name);
             // Longer than the entry record can carry, a name no path could open: a cut name
             // would lead elsewhere.
-            if (name.size() >= kEntryNameSize) continue;
+            if (length >= kEntryNameSize) continue;
             bool isLink = false;
             const bool isFolder = IsFolderEntry(folder.get(), *entry, isLink);
-            listing->entries.push_back({static_cast<std::uint32_t>(listing->names.size()),
-                                        static_cast<std::uint16_t>(name.size()), isFolder,
-                                        isLink});
-            listing->names += name;
+            if (backslash && backslash < name) {
+                backslash = static_cast<const char*>(
+                    std::memchr(name, '\\', static_cast<size_t>(end - name)));
+            }
+            if (backslash && backslash < name + length) {
+                std::replace(name, name + length, '\\', '/');
+                backslash = static_cast<const char*>(
+                    std::memchr(name + length, '\\', static_cast<size_t>(end - name - length)));
+            }
+            if (pattern && pattern->Matches({name, length})) {
+                listing.matches.push_back(static_cast<std::uint32_t>(listing.entries.size()));
+            }
+            listing.entries.push_back({static_cast<std::uint32_t>(nameOffset),
+                                       static_cast<std::uint16_t>(length), isFolder, isLink});
         }
         // The end is reached: ext4 tells it in the last entry's offset (the largest 64-bit
         // position), so the further read that would only return nothing is left out.
@@ -141,11 +176,9 @@ ReadResult ReadFolder(FileDescriptor folder, dev_t device, bool atDriveRoot,
             break;
         }
     }
-    ToSystemSpelling(listing->names);
-
-    listing->complete = complete;
-    listing->readEnd = MonotonicNow();
-    return {std::move(listing), ERROR_SUCCESS};
+    listing.complete = complete;
+    listing.readEnd = MonotonicNow();
+    return ERROR_SUCCESS;
 }
 
 }  // namespace halvory::posix

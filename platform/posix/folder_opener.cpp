@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <climits>
 #include <cstdint>
+#include <cstring>
+#include <algorithm>
 
 namespace halvory::posix {
 
@@ -17,6 +19,10 @@ namespace {
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY;
 // A hop on the way to a deep folder is only looked up, never read.
 constexpr int kHopFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+// The longest path one openat2 is given: a deeper folder is reached in hops this long.
+constexpr size_t kHopLength = PATH_MAX - 1;
+// Links followed on the way to a typed folder before it counts as a loop, as Linux does.
+constexpr int kMaxLinksFollowed = 40;
 
 int OpenAt2(int dir, const char* path, int flags, std::uint64_t resolve) {
     open_how how{};
@@ -33,6 +39,23 @@ std::string KernelName(int fd) {
     if (size <= 0 || static_cast<size_t>(size) >= name.size() || name[0] != '/') return {};
     name.resize(static_cast<size_t>(size));
     return name;
+}
+
+FolderOpener::Opened Failed(int error) {
+    FolderOpener::Opened opened;
+    opened.error = error;
+    return opened;
+}
+
+// inode 0: not asked.
+FolderOpener::Opened Found(FileDescriptor folder, dev_t device, ino_t inode,
+                           std::string physical = {}) {
+    FolderOpener::Opened opened;
+    opened.folder = std::move(folder);
+    opened.device = device;
+    opened.inode = inode;
+    opened.physical = std::move(physical);
+    return opened;
 }
 
 bool SameFile(int fd, const struct stat& other) {
@@ -76,36 +99,35 @@ int FolderOpener::OpenBeneath(int dir, const std::string& relative, int flags, b
         const int fd = OpenAt2(dir, relative.c_str(), flags, resolve);
         if (fd >= 0 || errno != ENOSYS) return fd;
         openat2Missing_ = true;
+    }
+    if (openat2Missing_) {
         // Opened one name at a time, nothing would prove that no mount point was crossed.
         if (sameMount) {
             errno = EXDEV;
             return -1;
         }
+        return OpenByName(dir, relative, flags);
     }
-    // In hops shorter than PATH_MAX, or without openat2 one name at a time refusing links.
-    const size_t hopLimit = openat2Missing_ ? 0 : PATH_MAX - 1;
+    return OpenInHops(dir, relative, flags, resolve);
+}
+
+int FolderOpener::OpenInHops(int dir, const std::string& relative, int flags,
+                             std::uint64_t resolve) {
     FileDescriptor hop;
     int at = dir;
     size_t start = 0;
     for (;;) {
-        const size_t rest = relative.size() - start;
         size_t end = relative.size();
-        if (rest > hopLimit) {
-            end = hopLimit == 0 ? relative.find('/', start)
-                                : relative.rfind('/', start + hopLimit);
+        if (end - start > kHopLength) {
+            end = relative.rfind('/', start + kHopLength);
             if (end == std::string::npos || end <= start) {
-                if (hopLimit != 0) {
-                    errno = ENAMETOOLONG;
-                    return -1;
-                }
-                end = relative.size();
+                errno = ENAMETOOLONG;
+                return -1;
             }
         }
         const std::string part = relative.substr(start, end - start);
         const bool last = end == relative.size();
-        const int fd = openat2Missing_
-                           ? openat(at, part.c_str(), (last ? flags : kHopFlags) | O_NOFOLLOW)
-                           : OpenAt2(at, part.c_str(), last ? flags : kHopFlags, resolve);
+        const int fd = OpenAt2(at, part.c_str(), last ? flags : kHopFlags, resolve);
         if (fd < 0 || last) return fd;
         hop = FileDescriptor(fd);
         at = fd;
@@ -113,17 +135,34 @@ int FolderOpener::OpenBeneath(int dir, const std::string& relative, int flags, b
     }
 }
 
+int FolderOpener::OpenByName(int dir, const std::string& relative, int flags) {
+    // Each name in place, ended by a NUL instead of its "/".
+    names_.assign(relative.c_str(), relative.size() + 1);
+    char* const names = names_.data();
+    FileDescriptor hop;
+    int at = dir;
+    for (size_t start = 0;;) {
+        auto* slash = static_cast<char*>(std::memchr(names + start, '/', relative.size() - start));
+        if (slash) *slash = '\0';
+        const int fd = openat(at, names + start, (slash ? kHopFlags : flags) | O_NOFOLLOW);
+        if (fd < 0 || !slash) return fd;
+        hop = FileDescriptor(fd);
+        at = fd;
+        start = static_cast<size_t>(slash - names) + 1;
+    }
+}
+
 FolderOpener::Opened FolderOpener::OpenRoot(DriveRoot& root) {
     FileDescriptor folder(openat(root.folder.get(), ".", kFolderFlags));
-    if (folder.get() < 0) return {{}, 0, errno, {}};
-    return {std::move(folder), root.device, 0, {}, root.inode};
+    if (folder.get() < 0) return Failed(errno);
+    return Found(std::move(folder), root.device, root.inode);
 }
 
 FolderOpener::Opened FolderOpener::OpenWalked(char drive, const std::string& rootPath,
                                               const std::string& physical) {
     int error = 0;
     DriveRoot* root = Root(drive, rootPath, error);
-    if (!root) return {{}, 0, error, {}};
+    if (!root) return Failed(error);
     if (physical.empty()) return OpenRoot(*root);
 
     const std::string& off = root->offMountFolder;
@@ -132,33 +171,33 @@ FolderOpener::Opened FolderOpener::OpenWalked(char drive, const std::string& roo
     if (!belowOff && !openat2Missing_) {
         // Crossing no mount point, the folder is on the root's device: no fstat for it.
         FileDescriptor folder(OpenBeneath(root->folder.get(), physical, kFolderFlags, true));
-        if (folder.get() >= 0) return {std::move(folder), root->device, 0, {}};
-        if (errno != EXDEV) return {{}, 0, errno, {}};
+        if (folder.get() >= 0) return Found(std::move(folder), root->device, 0);
+        if (errno != EXDEV) return Failed(errno);
         root->offMountFolder = physical;
     }
     FileDescriptor folder(OpenBeneath(root->folder.get(), physical, kFolderFlags, false));
     struct stat info {};
-    if (folder.get() < 0 || fstat(folder.get(), &info) != 0) return {{}, 0, errno, {}};
-    return {std::move(folder), info.st_dev, 0, {}, info.st_ino};
+    if (folder.get() < 0 || fstat(folder.get(), &info) != 0) return Failed(errno);
+    return Found(std::move(folder), info.st_dev, info.st_ino);
 }
 
 FolderOpener::Opened FolderOpener::OpenTyped(char drive, const std::string& rootPath,
                                              const std::string& logical) {
     int error = 0;
     DriveRoot* root = Root(drive, rootPath, error);
-    if (!root) return {{}, 0, error, {}};
+    if (!root) return Failed(error);
     if (logical.empty()) return OpenRoot(*root);
-    if (logical.size() >= PATH_MAX) return {{}, 0, ENAMETOOLONG, {}};
+    if (logical.size() >= PATH_MAX) return Failed(ENAMETOOLONG);
 
     if (!openat2Missing_) {
         // In the drive as if it were the whole machine: ".." and absolute links stop at its
         // root. Magic links (/proc/self/root, cwd, exe, fd/*) are refused.
         FileDescriptor folder(OpenAt2(root->folder.get(), logical.c_str(), kFolderFlags,
                                       RESOLVE_IN_ROOT | RESOLVE_NO_MAGICLINKS));
-        if (folder.get() < 0 && errno != ENOSYS) return {{}, 0, errno, {}};
+        if (folder.get() < 0 && errno != ENOSYS) return Failed(errno);
         if (folder.get() >= 0) {
             struct stat info {};
-            if (fstat(folder.get(), &info) != 0) return {{}, 0, errno, {}};
+            if (fstat(folder.get(), &info) != 0) return Failed(errno);
             // Where the links led, below the root, proved by opening it again without them.
             const std::string name = KernelName(folder.get());
             const std::string& base = root->canonical;
@@ -171,13 +210,13 @@ FolderOpener::Opened FolderOpener::OpenTyped(char drive, const std::string& root
                 FileDescriptor check(
                     OpenBeneath(root->folder.get(), physical, kHopFlags, false));
                 if (check.get() >= 0 && SameFile(check.get(), info)) {
-                    return {std::move(folder), info.st_dev, 0, std::move(physical), info.st_ino};
+                    return Found(std::move(folder), info.st_dev, info.st_ino, std::move(physical));
                 }
             }
             if (SameFile(root->folder.get(), info)) {
-                return {std::move(folder), info.st_dev, 0, {}, info.st_ino};
+                return Found(std::move(folder), info.st_dev, info.st_ino);
             }
-            return {{}, 0, ELOOP, {}};
+            return Failed(ELOOP);
         }
         openat2Missing_ = true;
     }
@@ -222,19 +261,19 @@ FolderOpener::Opened FolderOpener::OpenTypedByName(DriveRoot& root, const std::s
         }
         struct stat info {};
         if (fstatat(current.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
-            return {{}, 0, errno, {}};
+            return Failed(errno);
         }
         if (S_ISLNK(info.st_mode)) {
             // A link of a pseudo file system may be a magic one: what it leads to is refused
             // as the pseudo file system itself is.
             struct stat here {};
-            if (fstat(current.get(), &here) != 0) return {{}, 0, errno, {}};
-            if (kinds_.Of(here.st_dev, current.get()).pseudo) return {{}, 0, EACCES, {}};
-            if (++links > 40) return {{}, 0, ELOOP, {}};
+            if (fstat(current.get(), &here) != 0) return Failed(errno);
+            if (kinds_.Of(here.st_dev, current.get()).pseudo) return Failed(EACCES);
+            if (++links > kMaxLinksFollowed) return Failed(ELOOP);
             std::string target(PATH_MAX, '\0');
             const ssize_t size = readlinkat(current.get(), name.c_str(), target.data(), target.size());
             if (size <= 0 || static_cast<size_t>(size) >= target.size()) {
-                return {{}, 0, size < 0 ? errno : ENAMETOOLONG, {}};
+                return Failed(size < 0 ? errno : ENAMETOOLONG);
             }
             target.resize(static_cast<size_t>(size));
             // An absolute link's target is taken from the drive's root.
@@ -245,19 +284,19 @@ FolderOpener::Opened FolderOpener::OpenTypedByName(DriveRoot& root, const std::s
             push(target);
             continue;
         }
-        if (!S_ISDIR(info.st_mode)) return {{}, 0, ENOTDIR, {}};
+        if (!S_ISDIR(info.st_mode)) return Failed(ENOTDIR);
         current = FileDescriptor(openat(current.get(), name.c_str(), kHopFlags | O_NOFOLLOW));
         taken.push_back(name);
     }
-    if (current.get() < 0) return {{}, 0, errno, {}};
+    if (current.get() < 0) return Failed(errno);
     std::string physical = Join(taken);
     FileDescriptor folder(physical.empty() ? openat(rootFd, ".", kFolderFlags)
                                            : OpenBeneath(rootFd, physical, kFolderFlags, false));
     struct stat info {};
-    if (folder.get() < 0 || fstat(folder.get(), &info) != 0) return {{}, 0, errno, {}};
+    if (folder.get() < 0 || fstat(folder.get(), &info) != 0) return Failed(errno);
     // Changed while it was being taken apart: as if it had vanished.
-    if (!SameFile(current.get(), info)) return {{}, 0, ENOENT, {}};
-    return {std::move(folder), info.st_dev, 0, std::move(physical), info.st_ino};
+    if (!SameFile(current.get(), info)) return Failed(ENOENT);
+    return Found(std::move(folder), info.st_dev, info.st_ino, std::move(physical));
 }
 
 }  // namespace halvory::posix

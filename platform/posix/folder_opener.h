@@ -13,6 +13,7 @@
 #include <sys/types.h>
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,10 @@ private:
     DriveRoot* Root(char drive, const std::string& rootPath, int& error);
     // Beneath dir, no link followed; with sameMount also no mount point crossed.
     int OpenBeneath(int dir, const std::string& relative, int flags, bool sameMount);
+    // A path of PATH_MAX bytes or more, in hops shorter than that, each hop closed at once.
+    int OpenInHops(int dir, const std::string& relative, int flags, std::uint64_t resolve);
+    // Without openat2: one name at a time, refusing links.
+    int OpenByName(int dir, const std::string& relative, int flags);
     Opened OpenRoot(DriveRoot& root);
     // A typed path taken one name at a time, links read and followed by hand: where openat2
     // is missing, with what it would give.
@@ -67,6 +72,7 @@ private:
     std::array<DriveRoot, 26> roots_;
     FileSystemKinds kinds_;
     bool openat2Missing_ = false;
+    std::string names_;  // OpenByName's names, kept for its next call
 };
 
 }  // namespace halvory::posix

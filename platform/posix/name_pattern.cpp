@@ -130,10 +130,47 @@ void NamePattern::Glob::FindLastStar() {
     }
 }
 
+namespace {
+
+// Lower case for A-Z only: how an ASCII byte folds.
+char FoldAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Whether the bytes are all ASCII and fold to the lower-case ASCII text want (as long).
+// No: they are ASCII and differ. Ask: a byte is not ASCII, and a character of the name might
+// fold to an ASCII one (K, the Kelvin sign, folds to k).
+enum class Fixed { Equal, Differ, NotAscii };
+Fixed CompareFolded(const char* bytes, std::string_view want) {
+    Fixed result = Fixed::Equal;
+    for (size_t i = 0; i < want.size(); ++i) {
+        const char c = bytes[i];
+        if (static_cast<unsigned char>(c) >= 0x80) return Fixed::NotAscii;
+        if (FoldAscii(c) != want[i]) result = Fixed::Differ;
+    }
+    return result;
+}
+
+}  // namespace
+
 NamePattern::NamePattern(std::string_view pattern) {
-    matchesEverything_ = pattern == "*" || pattern == "*.*";
-    // Matches() answers such a pattern without looking at it.
-    if (matchesEverything_) return;
+    if (pattern == "*" || pattern == "*.*") {
+        shape_ = Shape::Everything;
+        return;
+    }
+    // An ASCII text with no wildcard, by a star at one end or none: its names are known from
+    // their bytes there. One that ends in "." has the extension rules, left to the general match.
+    const bool leadingStar = pattern.size() > 1 && pattern.front() == '*';
+    const bool trailingStar = !leadingStar && pattern.size() > 1 && pattern.back() == '*';
+    const std::string_view text =
+        pattern.substr(leadingStar ? 1 : 0, pattern.size() - (leadingStar || trailingStar));
+    bool plain = !text.empty() && text.back() != '.';
+    for (char c : text) {
+        if (c == '*' || c == '?' || static_cast<unsigned char>(c) >= 0x80) plain = false;
+    }
+    if (plain) {
+        shape_ = leadingStar ? Shape::Suffix : trailingStar ? Shape::Prefix : Shape::Literal;
+        for (char c : text) fixed_.push_back(FoldAscii(c));
+    }
+
     std::vector<std::uint32_t>& units = pattern_.units;
     FoldName(pattern, units);
     for (std::uint32_t& unit : units) {
@@ -152,8 +189,42 @@ NamePattern::NamePattern(std::string_view pattern) {
     withoutExtension_.FindLastStar();
 }
 
+// A code point takes at least one byte, and an ASCII byte is always a code point of its own:
+// where the bytes at the fixed end are ASCII, so are the name's characters there.
+NamePattern::Quick NamePattern::QuickMatch(std::string_view name) const {
+    const size_t size = fixed_.size();
+    Fixed compared;
+    switch (shape_) {
+        case Shape::Everything:
+            return Quick::Yes;
+        case Shape::Suffix:
+            if (name.size() < size) return Quick::No;
+            compared = CompareFolded(name.data() + name.size() - size, fixed_);
+            break;
+        case Shape::Prefix:
+            if (name.size() < size) return Quick::No;
+            compared = CompareFolded(name.data(), fixed_);
+            break;
+        case Shape::Literal:
+            if (name.size() < size) return Quick::No;
+            if (name.size() > size) return IsAscii(name) ? Quick::No : Quick::Ask;
+            compared = CompareFolded(name.data(), fixed_);
+            break;
+        default:
+            return Quick::Ask;
+    }
+    if (compared == Fixed::NotAscii) return Quick::Ask;
+    return compared == Fixed::Equal ? Quick::Yes : Quick::No;
+}
+
 bool NamePattern::Matches(std::string_view name) const {
-    if (matchesEverything_) return true;
+    const Quick quick = QuickMatch(name);
+    if (quick != Quick::Ask) return quick == Quick::Yes;
+    return MatchesByGlob(name);
+}
+
+bool NamePattern::MatchesByGlob(std::string_view name) const {
+    if (shape_ == Shape::Everything) return true;
     if (IsAscii(name)) {
         if (GlobMatchAscii(pattern_, name)) return true;
         if (endsWithDotStar_) return GlobMatchAscii(withoutExtension_, name);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -15,11 +16,13 @@ class NamePattern {
 public:
     explicit NamePattern(std::string_view pattern);
 
+    // The common shapes ("*.txt", "readme*", "hosts") answered from the bytes of an ASCII
+    // ending, beginning or name, else the general match.
     bool Matches(std::string_view name) const;
-    bool MatchesEverything() const { return matchesEverything_; }
+    // The general match alone, whatever the pattern's shape: what Matches must agree with.
+    bool MatchesByGlob(std::string_view name) const;
+    bool MatchesEverything() const { return shape_ == Shape::Everything; }
 
-private:
-public:
     // A pattern's folded units, wildcards marked, and where its last "*" stands (npos: none),
     // found once rather than for every name.
     struct Glob {
@@ -29,12 +32,19 @@ public:
     };
 
 private:
+    enum class Shape { Everything, Suffix, Prefix, Literal, General };
+    // The answer of a shape's fast path: decided, or left to the general match.
+    enum class Quick { No, Yes, Ask };
+    Quick QuickMatch(std::string_view name) const;
+
+    Shape shape_ = Shape::General;
+    // The ASCII text of a Suffix, Prefix or Literal, lower case.
+    std::string fixed_;
     Glob pattern_;
     // The pattern without its trailing ".*" or ".", for the extension rules.
     Glob withoutExtension_;
     bool endsWithDotStar_ = false;
     bool endsWithDot_ = false;
-    bool matchesEverything_ = false;
 };
 
 // Case-folded characters of a name: one unit per UTF-8 code point, and one per byte that is

@@ -25,67 +25,84 @@ DWORD PosixFileSearch::GetLogicalDrives() {
     return drives_.Mask();
 }
 
-std::shared_ptr<const FolderListing> PosixFileSearch::Listing(std::string_view fileName,
-                                                              std::string_view prefix,
-                                                              const WalkChain::Place& place,
-                                                              const ResolvedSearch* typed,
-                                                              DWORD& error) {
-    const char drive = fileName[0];
-    const std::string& root = *drives_.Root(drive);
-
-    if (place.step == WalkChain::Step::Same) {
-        WalkChain::Level& level = *place.level;
-        if (level.reads.back()->Fresh()) return level.reads.back();
-        FolderOpener::Opened opened = opener_.OpenWalked(drive, root, level.physical);
-        if (opened.folder.get() < 0) {
-            error = ErrorFromErrno(opened.error);
-            return nullptr;
-        }
-        ReadResult read = ReadFolder(std::move(opened.folder), opened.device, level.atDriveRoot,
-                                     opener_.Kinds());
-        error = read.error;
-        if (read.listing) walk_.Reread(level, read.listing);
-        return std::move(read.listing);
+std::shared_ptr<FolderListing> PosixFileSearch::UnusedListing() {
+    // Held by the chain's levels and the open searches only: one free is found within a few.
+    for (size_t tried = 0; tried < listings_.size(); ++tried) {
+        std::shared_ptr<FolderListing>& listing = listings_[nextListing_];
+        nextListing_ = (nextListing_ + 1) % listings_.size();
+        if (listing.use_count() == 1) return listing;
     }
+    listings_.push_back(std::make_shared<FolderListing>());
+    nextListing_ = 0;
+    return listings_.back();
+}
 
-    FolderOpener::Opened opened;
-    WalkChain::Level* parent = place.level;
-    WalkChain::Level& level = walk_.Next(prefix);
-    if (place.step == WalkChain::Step::Subfolder) {
-        level.physical.assign(parent->physical);
-        if (!level.physical.empty()) level.physical += '/';
-        const size_t nameStart = level.physical.size();
-        level.physical.append(place.name);
-        // Back to the POSIX spelling: "/" in a name stands for "\".
-        for (size_t i = nameStart; i < level.physical.size(); ++i) {
-            if (level.physical[i] == '/') level.physical[i] = '\\';
-        }
-        opened = opener_.OpenWalked(drive, root, level.physical);
-        // A folder met again below itself: a loop of mounts, passed over as a link would be.
-        if (opened.inode != 0 && walk_.Holds(opened.device, opened.inode)) {
-            error = ERROR_PATH_NOT_FOUND;
-            return nullptr;
-        }
-    } else {
-        std::string_view logical(typed->folder);
-        logical.remove_prefix(std::min(root.size(), logical.size()));
-        while (!logical.empty() && logical.front() == '/') logical.remove_prefix(1);
-        opened = opener_.OpenTyped(drive, root, std::string(logical));
-        level.physical = std::move(opened.physical);
-        level.atDriveRoot = typed->atDriveRoot;
-        level.typed = true;
-    }
+std::shared_ptr<FolderListing> PosixFileSearch::Read(FolderOpener::Opened& opened,
+                                                     bool atDriveRoot, DWORD& error) {
     if (opened.folder.get() < 0) {
         error = ErrorFromErrno(opened.error);
         return nullptr;
     }
+    std::shared_ptr<FolderListing> listing = UnusedListing();
+    error = ReadFolder(*listing, std::move(opened.folder), opened.device, atDriveRoot,
+                       opener_.Kinds(), listerPattern_, reader_);
+    if (error != ERROR_SUCCESS) return nullptr;
+    return listing;
+}
+
+std::shared_ptr<const FolderListing> PosixFileSearch::ListingAgain(char drive,
+                                                                   WalkChain::Level& level,
+                                                                   DWORD& error) {
+    if (level.reads.back()->Fresh()) return level.reads.back();
+    FolderOpener::Opened opened = opener_.OpenWalked(drive, *drives_.Root(drive), level.physical);
+    std::shared_ptr<FolderListing> listing = Read(opened, level.atDriveRoot, error);
+    if (listing) walk_.Reread(level, listing);
+    return listing;
+}
+
+std::shared_ptr<const FolderListing> PosixFileSearch::ListingOfSubfolder(
+    char drive, std::string_view prefix, const WalkChain::Place& place, DWORD& error) {
+    const WalkChain::Level& parent = *place.level;
+    WalkChain::Level& level = walk_.Next(prefix);
+    level.physical.assign(parent.physical);
+    if (!level.physical.empty()) level.physical += '/';
+    const size_t nameStart = level.physical.size();
+    level.physical.append(place.name);
+    // Back to the POSIX spelling: "/" in a name stands for "".
+    std::replace(level.physical.begin() + static_cast<std::ptrdiff_t>(nameStart),
+                 level.physical.end(), '/', '\\');
+    FolderOpener::Opened opened = opener_.OpenWalked(drive, *drives_.Root(drive), level.physical);
+    // A folder met again below itself: a loop of mounts, passed over as a link would be.
+    if (opened.folder.get() >= 0 && opened.inode != 0 &&
+        walk_.Holds(opened.device, opened.inode)) {
+        error = ERROR_PATH_NOT_FOUND;
+        return nullptr;
+    }
     level.device = opened.device;
     level.inode = opened.inode;
-    ReadResult read = ReadFolder(std::move(opened.folder), opened.device, level.atDriveRoot,
-                                 opener_.Kinds());
-    error = read.error;
-    if (read.listing) walk_.Enter(read.listing);
-    return std::move(read.listing);
+    std::shared_ptr<FolderListing> listing = Read(opened, false, error);
+    if (listing) walk_.Enter(listing);
+    return listing;
+}
+
+std::shared_ptr<const FolderListing> PosixFileSearch::ListingOfTyped(char drive,
+                                                                     std::string_view prefix,
+                                                                     const ResolvedSearch& typed,
+                                                                     DWORD& error) {
+    const std::string& root = *drives_.Root(drive);
+    std::string_view logical(typed.folder);
+    logical.remove_prefix(std::min(root.size(), logical.size()));
+    while (!logical.empty() && logical.front() == '/') logical.remove_prefix(1);
+    FolderOpener::Opened opened = opener_.OpenTyped(drive, root, std::string(logical));
+    WalkChain::Level& level = walk_.Next(prefix);
+    level.physical = std::move(opened.physical);
+    level.atDriveRoot = typed.atDriveRoot;
+    level.typed = true;
+    level.device = opened.device;
+    level.inode = opened.inode;
+    std::shared_ptr<FolderListing> listing = Read(opened, typed.atDriveRoot, error);
+    if (listing) walk_.Enter(listing);
+    return listing;
 }
 
 std::shared_ptr<const NamePattern> PosixFileSearch::Compiled(std::string_view pattern) {
@@ -118,17 +135,31 @@ SearchHandle PosixFileSearch::FindFirstFileA(const char* fileName, WIN32_FIND_DA
         place = walk_.Retype();
     }
     DWORD error = ERROR_SUCCESS;
-    const ResolvedSearch* typed = nullptr;
     std::string_view pattern = text.substr(prefix.size());
-    if (place.step == WalkChain::Step::Typed) {
-        typed = resolver_.Resolve(drives_, text, error);
-        if (!typed) {
-            lastError_ = error;
-            return INVALID_HANDLE_VALUE;
+    std::shared_ptr<const FolderListing> listing;
+    switch (place.step) {
+        case WalkChain::Step::Same:
+            listing = ListingAgain(text[0], *place.level, error);
+            break;
+        case WalkChain::Step::Subfolder:
+            listing = ListingOfSubfolder(text[0], prefix, place, error);
+            break;
+        case WalkChain::Step::Typed: {
+            // A new walk, maybe of another pattern.
+            listerPattern_.reset();
+            // Resolved whole: the walk's own searches never come here, so there is nothing to
+            // gain from remembering a resolution for the next.
+            ResolveResult resolved = ResolveSearchPath(drives_, text);
+            if (!resolved.search) {
+                lastError_ = resolved.error;
+                return INVALID_HANDLE_VALUE;
+            }
+            typed_ = std::move(*resolved.search);
+            pattern = typed_.pattern;
+            listing = ListingOfTyped(text[0], prefix, typed_, error);
+            break;
         }
-        pattern = typed->pattern;
     }
-    std::shared_ptr<const FolderListing> listing = Listing(text, prefix, place, typed, error);
     if (!listing) {
         lastError_ = error;
         return INVALID_HANDLE_VALUE;
@@ -143,8 +174,12 @@ SearchHandle PosixFileSearch::FindFirstFileA(const char* fileName, WIN32_FIND_DA
         searchSlots_.emplace_back();
     }
     Search& search = searchSlots_[slot];
-    search.listing = std::move(listing);
     search.pattern = Compiled(pattern);
+    search.everything = search.pattern->MatchesEverything();
+    // The lister's search of the folder just walked: its matches were found in the read.
+    search.byMatches = listing->matchedWith == search.pattern;
+    if (place.step == WalkChain::Step::Same && !search.everything) listerPattern_ = search.pattern;
+    search.listing = std::move(listing);
     search.next = 0;
     search.open = true;
     // 31 bits, so that a handle is never negative.
@@ -193,21 +228,34 @@ PosixFileSearch::Search* PosixFileSearch::Find(SearchHandle handle) {
     return &search;
 }
 
+namespace {
+
+void Fill(const FolderListing& listing, const FolderListing::Entry& entry,
+          WIN32_FIND_DATA* findData) {
+    std::memset(findData, 0, offsetof(WIN32_FIND_DATA, cFileName));
+    findData->dwFileAttributes = entry.isFolder ? FILE_ATTRIBUTE_DIRECTORY
+                                 : entry.isLink ? FILE_ATTRIBUTE_REPARSE_POINT
+                                                : FILE_ATTRIBUTE_NORMAL;
+    // The listing holds no name longer than the record's field, and a NUL follows each.
+    std::memcpy(findData->cFileName, listing.NameWithNul(entry), entry.nameLength + 1u);
+    findData->cAlternateFileName[0] = '\0';
+}
+
+}  // namespace
+
 bool PosixFileSearch::DeliverNext(Search& search, WIN32_FIND_DATA* findData) {
     const FolderListing& listing = *search.listing;
+    if (search.byMatches) {
+        if (search.next >= listing.matches.size()) return false;
+        Fill(listing, listing.entries[listing.matches[search.next++]], findData);
+        return true;
+    }
     while (search.next < listing.entries.size()) {
         const FolderListing::Entry& entry = listing.entries[search.next++];
-        const std::string_view name = listing.Name(entry);
-        // The listing holds no name longer than the record's field; never written past it.
-        if (name.size() >= sizeof findData->cFileName || !search.pattern->Matches(name)) continue;
-        std::memset(findData, 0, offsetof(WIN32_FIND_DATA, cFileName));
-        findData->dwFileAttributes = entry.isFolder ? FILE_ATTRIBUTE_DIRECTORY
-                                     : entry.isLink ? FILE_ATTRIBUTE_REPARSE_POINT
-                                                    : FILE_ATTRIBUTE_NORMAL;
-        std::memcpy(findData->cFileName, name.data(), name.size());
-        findData->cFileName[name.size()] = '\0';
-        findData->cAlternateFileName[0] = '\0';
-        return true;
+        if (search.everything || search.pattern->Matches(listing.Name(entry))) {
+            Fill(listing, entry, findData);
+            return true;
+        }
     }
     return false;
 }

@@ -12,7 +12,6 @@
 #include "platform/posix/folder_listing.h"
 #include "platform/posix/folder_opener.h"
 #include "platform/posix/name_pattern.h"
-#include "platform/posix/search_path_resolver.h"
 #include "platform/posix/walk_chain.h"
 
 namespace halvory::posix {
@@ -28,23 +27,39 @@ public:
     DWORD GetLastError() override { return lastError_; }
 
     size_t OpenSearchCount() const { return searchSlots_.size() - freeSlots_.size(); }
+    // Folders are read with reader instead of getdents64 (a test's failing read).
+    void ReadEntriesWith(EntryReader reader) { reader_ = reader; }
 
 private:
     struct Search {
         std::shared_ptr<const FolderListing> listing;
         std::shared_ptr<const NamePattern> pattern;
         size_t next = 0;
+        // Hands out the listing's matches, found as it was read, rather than all its entries.
+        bool byMatches = false;
+        bool everything = false;
         std::uint32_t generation = 0;
         bool open = false;
     };
 
-    // The folder's entries: those just read for the search before of the same folder, when
-    // that read is fresh, so that a folder walked and then searched for a pattern is read once.
-    // typed: the resolution of a search that is not the walk's (Typed), else nullptr.
-    std::shared_ptr<const FolderListing> Listing(std::string_view fileName,
-                                                 std::string_view prefix,
-                                                 const WalkChain::Place& place,
-                                                 const ResolvedSearch* typed, DWORD& error);
+    // The folder's entries, for each of the three places a search can stand.
+    // The folder read last, searched again: its read when that is fresh, so that a folder
+    // walked and then searched for a pattern is read once.
+    std::shared_ptr<const FolderListing> ListingAgain(char drive, WalkChain::Level& level,
+                                                      DWORD& error);
+    // A subfolder the walk enters, named in its parent's read.
+    std::shared_ptr<const FolderListing> ListingOfSubfolder(char drive, std::string_view prefix,
+                                                            const WalkChain::Place& place,
+                                                            DWORD& error);
+    // A typed folder, as the resolver made it out.
+    std::shared_ptr<const FolderListing> ListingOfTyped(char drive, std::string_view prefix,
+                                                        const ResolvedSearch& typed,
+                                                        DWORD& error);
+    // Reads the opened folder into a listing of the pool; nullptr with the error if it fails.
+    std::shared_ptr<FolderListing> Read(FolderOpener::Opened& opened, bool atDriveRoot,
+                                        DWORD& error);
+    // A listing nobody holds, its storage kept from the folder it held before.
+    std::shared_ptr<FolderListing> UnusedListing();
     // The compiled pattern, made again only when the pattern changes: the walk's "*.*" and the
     // lister's pattern take turns.
     std::shared_ptr<const NamePattern> Compiled(std::string_view pattern);
@@ -53,7 +68,8 @@ private:
     void Release(size_t slot);
 
     DriveTable drives_;
-    SearchPathResolver resolver_;
+    // The resolution of the typed search opened last.
+    ResolvedSearch typed_;
     FolderOpener opener_;
     WalkChain walk_;
     std::vector<Search> searchSlots_;
@@ -63,6 +79,12 @@ private:
         std::shared_ptr<const NamePattern> pattern;
     };
     CompiledPattern compiled_[2];
+    // The pattern the lister searched the walk's last folder for: applied to each folder's
+    // entries as the walk reads it. Forgotten when a walk begins.
+    std::shared_ptr<const NamePattern> listerPattern_;
+    std::vector<std::shared_ptr<FolderListing>> listings_;
+    size_t nextListing_ = 0;
+    EntryReader reader_ = ReadEntries;
     DWORD lastError_ = ERROR_SUCCESS;
 };
 

@@ -32,6 +32,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const halvory::posix::NamePattern compiled(pattern);
     for (std::string_view name : names) {
         const bool got = compiled.Matches(name);
+        // The shapes' fast paths against the general match they stand in for.
+        if (got != compiled.MatchesByGlob(name)) {
+            std::fprintf(stderr, "pattern \"%.*s\" on name \"%.*s\": fast path %d, general %d\n",
+                         static_cast<int>(pattern.size()), pattern.data(),
+                         static_cast<int>(name.size()), name.data(), got, !got);
+            std::abort();
+        }
         if (got != halvory::fuzz::ReferenceMatches(pattern, name)) {
             std::fprintf(stderr, "pattern \"%.*s\" %s name \"%.*s\", the rules say otherwise\n",
                          static_cast<int>(pattern.size()), pattern.data(),

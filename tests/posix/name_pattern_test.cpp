@@ -135,5 +135,29 @@ INSTANTIATE_TEST_SUITE_P(
         FoldCase{"k", "\xE2\x84\xAA", true},
         FoldCase{"\xE1\x8F\xB0", "\xE1\x8F\xB8", true}));
 
+// The shapes answered from a name's bytes ("*SUFFIX", "PREFIX*", a literal) where a character
+// that is not ASCII stands at the fixed end, may fold to an ASCII one, or the name is shorter.
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, FoldedMatch,
+    ::testing::Values(
+        FoldCase{"*.txt", "a.TXT", true}, FoldCase{"*.txt", ".txt", true},
+        FoldCase{"*.txt", "txt", false}, FoldCase{"*.txt", "a.txt.gz", false},
+        FoldCase{"*k", "x\xE2\x84\xAA", true}, FoldCase{"*.txt", "\xC3\xA9.txt", true},
+        FoldCase{"*.txt", "a.tx\xC3", false}, FoldCase{"*xt", "\xE2\x84\xAA", false},
+        FoldCase{"read*", "README.md", true}, FoldCase{"read*", "rea", false},
+        FoldCase{"k*", "\xE2\x84\xAA" "elvin", true}, FoldCase{"kelvin", "\xE2\x84\xAA" "elvin", true},
+        FoldCase{"kelvin", "Kelvin", true}, FoldCase{"kelvin", "kelvins", false},
+        FoldCase{"kelvin", "kelvi", false}, FoldCase{"kelvin", "kelvi\xC3\xB1", false},
+        // Ending in "." or ".*": the extension rules, not a shape's.
+        FoldCase{"readme.*", "README", true}, FoldCase{"readme.", "readme", true},
+        FoldCase{"*.", "a.b", false}, FoldCase{"*.", "ab", true}));
+
+// Whatever the shape, the fast path gives the general match's answer.
+TEST_P(FoldedMatch, FastPathAgreesWithTheGeneralMatch) {
+    const FoldCase& row = GetParam();
+    const posix::NamePattern pattern(row.pattern);
+    EXPECT_EQ(pattern.Matches(row.name), pattern.MatchesByGlob(row.name));
+}
+
 }  // namespace
 }  // namespace halvory::testing

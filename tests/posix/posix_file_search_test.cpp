@@ -311,3 +311,73 @@ TEST_F(PosixSearch, InterleavedSearchesKeepTheirOwnEntries) {
 
 }  // namespace
 }  // namespace halvory::testing
+
+namespace halvory::testing {
+namespace {
+
+// A folder read that fails, as a dead disk or a FUSE folder answering EIO does: the reads of
+// the folder named failingFolder fail with EIO after the first succeedingReads calls, each of
+// which returns one entry (no record is longer than 32 bytes here).
+std::string failingFolder;
+int succeedingReads = 0;
+int readsOfFailing = 0;
+
+ssize_t FailingReader(int folder, void* buffer, size_t size) {
+    std::error_code error;
+    const fs::path target = fs::read_symlink("/proc/self/fd/" + std::to_string(folder), error);
+    if (error || target.filename() != failingFolder) return posix::ReadEntries(folder, buffer, size);
+    if (readsOfFailing++ >= succeedingReads) {
+        errno = EIO;
+        return -1;
+    }
+    return posix::ReadEntries(folder, buffer, 32);
+}
+
+class FailingRead : public PosixSearch {
+protected:
+    FailingRead() {
+        tree_.Files({"bad/x1.txt", "bad/x2.txt", "bad/sub/deep.txt", "good/g.txt"});
+        failingFolder = "bad";
+        readsOfFailing = 0;
+    }
+    ~FailingRead() override { failingFolder.clear(); }
+};
+
+TEST_F(FailingRead, AFirstReadThatFailsIsAFolderThatCannotBeRead) {
+    if (!fs::exists("/proc/self/fd")) GTEST_SKIP() << "no /proc here";
+    files_->ReadEntriesWith(FailingReader);
+    succeedingReads = 0;
+    EXPECT_EQ(SearchAll(*files_, "C:\\bad\\*").openError, ERROR_NOT_READY);
+
+    // In a walk it is passed over as unreadable: nothing of it is counted or listed.
+    FakeToolkit toolkit;
+    SearchCore core(*files_, toolkit);
+    core.State().ListWindow = FakeToolkit::kListWindow;
+    core.State().Running = true;
+    core.WalkFolder("C:\\");
+    EXPECT_EQ(core.State().FolderCount, 2);
+    EXPECT_EQ(core.State().FileCount, 1);
+    core.State().Running = true;
+    core.State().FindMode = true;
+    core.State().FileSpec = "*.txt";
+    core.WalkFolder("C:\\");
+    EXPECT_EQ(toolkit.listLines, std::vector<std::string>{"C:\\good\\g.txt"});
+}
+
+TEST_F(FailingRead, AReadThatFailsAfterSomeEntriesKeepsThem) {
+    if (!fs::exists("/proc/self/fd")) GTEST_SKIP() << "no /proc here";
+    const std::vector<std::string> whole = SearchAll(*files_, "C:\\bad\\*").names;
+    ASSERT_EQ(whole.size(), 5u);  // ".", "..", x1.txt, x2.txt, sub
+    files_->ReadEntriesWith(FailingReader);
+    for (int kept : {1, 3}) {
+        succeedingReads = kept;
+        readsOfFailing = 0;
+        LetTheReadAge();
+        EXPECT_EQ(SearchAll(*files_, "C:\\bad\\*").names,
+                  std::vector<std::string>(whole.begin(), whole.begin() + kept))
+            << kept;
+    }
+}
+
+}  // namespace
+}  // namespace halvory::testing
