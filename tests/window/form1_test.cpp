@@ -155,7 +155,10 @@ TEST_F(MainWindow, FindFilesWalksEveryDriveInOrderThenReportsAndBeeps) {
     EXPECT_EQ(toolkit_.pointer, MousePointer::Default);
     EXPECT_FALSE(State().Running);
     EXPECT_FALSE(State().FindMode);
-    EXPECT_EQ(toolkit_.log.back(), "beep");
+    // The summary is told once, and the run ends where its results can be used.
+    const std::vector<std::string> end(toolkit_.log.end() - 3, toolkit_.log.end());
+    EXPECT_EQ(end, (std::vector<std::string>{"strip announced", "beep", "focus results"}));
+    EXPECT_EQ(toolkit_.announced, std::vector<std::vector<std::string>>{{Summary(3, "*.Txt")}});
 }
 
 TEST_F(MainWindow, StopWhileDriveCIsWalkedSkipsDriveDAndStillReports) {
@@ -441,6 +444,10 @@ TEST_F(MainWindow, FolderInfoCountsTheTwoFilesAndSubfolderOfThreeTree) {
     EXPECT_EQ(toolkit_.captions[MenuCommand::mnuFolderInfo], kInfoCaption);
     EXPECT_TRUE(toolkit_.enabled[MenuCommand::mnuFindFiles]);
     EXPECT_EQ(toolkit_.pointer, MousePointer::Default);
+    // Once the report is closed the focus is in the list; nothing is announced on the strip.
+    EXPECT_EQ(toolkit_.log.back(), "focus results");
+    EXPECT_EQ(toolkit_.log[toolkit_.log.size() - 2].rfind("message", 0), 0u);
+    EXPECT_TRUE(toolkit_.announced.empty());
 }
 
 TEST_F(MainWindow, EscapeThenStopInOneFolderInfoRunReportsOnce) {
