@@ -21,6 +21,21 @@ inline constexpr int kClientWidth96 = 450;
 inline constexpr int kClientHeight96 = 238;
 inline constexpr int kStripHeight96 = 17;
 
+// What a font measures, in pixels: a form laid out in font units grows with them.
+struct FontUnits {
+    int averageCharWidth = 0;
+    int lineHeight = 0;
+};
+struct ClientSize {
+    int width = 0;
+    int height = 0;
+    bool operator==(const ClientSize&) const = default;
+};
+// The window's first client size at the font it shows, where the design size holds at the
+// platform's standard font: wider as the font's characters are, higher as its lines are, never
+// smaller than the design.
+ClientSize FirstClientSize(FontUnits font, FontUnits standardFont);
+
 // The strip's text changes every folder of a walk; it is painted at most this often, since a
 // paint each change would cost the walk more than the walk itself.
 inline constexpr std::chrono::milliseconds kStripRepaintInterval{50};

@@ -1,5 +1,8 @@
 #include "platform/qt/form_window.h"
 
+#include <QFont>
+#include <QFontMetrics>
+
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -35,6 +38,19 @@ FormWindow::FormWindow() : client_(new ClientArea(this)) {
 
     decorationWatch_.setInterval(kDecorationCheckInterval);
     decorationWatch_.callOnTimeout(this, &FormWindow::KeepCentreAfterDecoration);
+}
+
+QSize FormWindow::FirstClientSize() const {
+    // The size Qt gives its font where the desktop sets none.
+    constexpr int kStandardPointSize = 9;
+    QFont standard = font();
+    standard.setPointSize(kStandardPointSize);
+    const QFontMetrics shown(font());
+    const QFontMetrics designed(standard);
+    const ClientSize size =
+        halvory::FirstClientSize({shown.averageCharWidth(), shown.height()},
+                                 {designed.averageCharWidth(), designed.height()});
+    return {size.width, size.height};
 }
 
 void FormWindow::EnterMenuBar() {

@@ -19,8 +19,9 @@ class FormWindow final : public QMainWindow {
     Q_OBJECT
 
 public:
-    // The client area at 96 dots per inch.
-    static constexpr QSize kClientSize{kClientWidth96, kClientHeight96};
+    // The client area it is shown with: the design size at the standard font, larger at a
+    // larger one (Qt scales its pixels with the display's resolution itself).
+    QSize FirstClientSize() const;
 
     FormWindow();
 

@@ -83,7 +83,8 @@ void QtToolkit::Dispatch(Handler&& handler) {
 
 void QtToolkit::Show(FormEvents& form) {
     form_ = &form;
-    window_->ResizeClient(FormWindow::kClientSize);
+    const QSize clientSize = window_->FirstClientSize();
+    window_->ResizeClient(clientSize);
     window_->show();
 
     // The client size and the frame are the window system's to give: wait until the window is
@@ -96,9 +97,9 @@ void QtToolkit::Show(FormEvents& form) {
         if (ended_) return;
         const QSize client = window_->Client()->size();
         const bool exposed = window_->windowHandle() && window_->windowHandle()->isExposed();
-        if (exposed && client == FormWindow::kClientSize) break;
+        if (exposed && client == clientSize) break;
         if (exposed && !resized) {
-            window_->resize(window_->size() + (FormWindow::kClientSize - client));
+            window_->resize(window_->size() + (clientSize - client));
             resized = true;
         }
         QThread::msleep(2);

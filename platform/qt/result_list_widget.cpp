@@ -3,6 +3,7 @@
 #include <QAccessibleEvent>
 #include <QApplication>
 #include <QDrag>
+#include <QFontMetrics>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
@@ -25,6 +26,7 @@
 #include "results/line_store.h"
 #include "results/result_commands.h"
 #include "results/result_menu.h"
+#include "results/text_elision.h"
 
 namespace halvory::qt {
 
@@ -89,6 +91,20 @@ QString ResultListWidget::LineText(std::int64_t row) const {
     return QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
 }
 
+QString ResultListWidget::ShownText(std::int64_t row, int width,
+                                   const results::MeasureText& measure) const {
+    const std::string shown = results::ElidedRow(lines_.Line(row), width, measure);
+    return QString::fromUtf8(shown.data(), static_cast<qsizetype>(shown.size()));
+}
+
+QString ResultListWidget::ShownText(std::int64_t row) const {
+    const QFontMetrics metrics = fontMetrics();
+    return ShownText(row, viewport()->width() - kTextIndent, [&metrics](std::string_view text) {
+        return metrics.horizontalAdvance(
+            QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    });
+}
+
 std::int64_t ResultListWidget::FirstVisibleRow() const { return verticalScrollBar()->value(); }
 
 int ResultListWidget::WholeVisibleRows() const {
@@ -138,6 +154,11 @@ void ResultListWidget::paintEvent(QPaintEvent* event) {
     const std::int64_t end = std::min(rows_, first + area.bottom() / rowHeight_ + 1);
     const int width = viewport()->width();
     const results::RowSelection& selected = Selection();
+    const QFontMetrics metrics = fontMetrics();
+    const results::MeasureText measure = [&metrics](std::string_view text) {
+        return metrics.horizontalAdvance(
+            QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    };
     for (std::int64_t row = from; row < end; ++row) {
         const QRect rect(0, static_cast<int>(row - first) * rowHeight_, width, rowHeight_);
         QPalette::ColorRole text = QPalette::Text;
@@ -147,7 +168,8 @@ void ResultListWidget::paintEvent(QPaintEvent* event) {
         }
         painter.setPen(palette().color(text));
         painter.drawText(rect.adjusted(kTextIndent, 0, 0, 0),
-                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, LineText(row));
+                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                         ShownText(row, width - kTextIndent, measure));
         // The focus frame marks the current row wherever the selection does not already show it.
         if (row == CurrentRow() && hasFocus() &&
             !(selected.Count() == 1 && selected.Contains(row))) {

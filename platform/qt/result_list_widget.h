@@ -1,8 +1,8 @@
 // List1: the result lines in one column, painted straight from the line store. Every row has
 // the same height, so a paint draws only the rows in view and a new line costs nothing until
-// the list is told how many rows it shows. No horizontal extent: a line wider than the list is
-// cut at its right edge, and shows whole as a tooltip. The last row in view may be cut at the
-// bottom edge.
+// the list is told how many rows it shows. No horizontal extent: a line wider than the list
+// loses the middle of its folder part (results/text_elision.h), and shows whole as a tooltip
+// and to assistive technology. The last row in view may be cut at the bottom edge.
 //
 // The vertical scroll bar's value is the first row in view. The selection follows the gestures
 // of results/list_selection.h; the current row is kept in view. Enter or a double-click opens
@@ -22,6 +22,7 @@
 
 #include "results/list_selection.h"
 #include "results/result_menu.h"
+#include "results/text_elision.h"
 
 namespace halvory::results {
 class LineStore;
@@ -53,6 +54,8 @@ public:
     // The row's bytes as stored (a name need not be valid UTF-8), and as shown.
     std::string_view LineBytes(std::int64_t row) const;
     QString LineText(std::int64_t row) const;
+    // The row as painted in the list's width.
+    QString ShownText(std::int64_t row) const;
 
     int RowHeight() const { return rowHeight_; }
     std::int64_t FirstVisibleRow() const;
@@ -94,6 +97,7 @@ protected:
 private:
     void UpdateScrollRange();
     results::ListView View() const;
+    QString ShownText(std::int64_t row, int width, const results::MeasureText& measure) const;
     // Shows what a gesture changed: the current row brought into view, the new state painted
     // and told to assistive technology.
     void Show(const results::GestureEffect& effect);

@@ -11,6 +11,7 @@
 
 #include "platform/qt/accessible_factory.h"
 #include "window/form_design.h"
+#include "window/strip_text.h"
 
 namespace halvory::qt {
 
@@ -76,10 +77,13 @@ void StatusStrip::changeEvent(QEvent* event) {
 
 QString StatusStrip::ShownLine(std::size_t i) const {
     if (i >= lineCount_) return {};
-    const QString text =
-        QString::fromUtf8(lines_[i].data(), static_cast<qsizetype>(lines_[i].size()));
-    // The middle of a long path goes, so that its drive and its last folder stay in view.
-    return fontMetrics().elidedText(text, Qt::ElideMiddle, std::max(0, width() - 2 * kInset));
+    const QFontMetrics metrics = fontMetrics();
+    const std::string shown = ShownStripLine(
+        lines_[i], std::max(0, width() - 2 * kInset), [&metrics](std::string_view text) {
+            return metrics.horizontalAdvance(
+                QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+        });
+    return QString::fromUtf8(shown.data(), static_cast<qsizetype>(shown.size()));
 }
 
 void StatusStrip::paintEvent(QPaintEvent*) {

@@ -24,7 +24,7 @@ public:
     void Clear();
     void Print(std::string_view line);
     std::vector<std::string> Lines() const;
-    // Line i as painted: elided in the middle where it is wider than the strip.
+    // Line i as painted: what window/strip_text.h keeps of it in the strip's width.
     QString ShownLine(std::size_t i) const;
     // The lines as one text, for assistive technology.
     QString Text() const;

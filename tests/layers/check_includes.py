@@ -14,7 +14,7 @@ import sys
 ALLOWED = {
     "platform": ["platform/"],  # the interfaces: platform/*.h only (checked below)
     "core": ["core/", "platform/"],
-    "window": ["window/", "core/", "platform/"],
+    "window": ["window/", "core/", "platform/", "results/"],
     "results": ["results/"],
     "platform/posix": ["platform/", "core/", "window/", "results/"],
     "platform/qt": ["platform/", "core/", "window/", "results/"],

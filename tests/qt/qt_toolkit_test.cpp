@@ -268,17 +268,28 @@ private slots:
         if (pointSize >= 13) QVERIFY(p.Strip()->height() > 17);
         // The form took the strip's true height, and the list ends where the strip begins.
         QCOMPARE(p.form.State().StripHeight, p.Strip()->height());
-        QCOMPARE(p.Client()->size(), QSize(450, 238));
-        QCOMPARE(p.List()->geometry(), QRect(0, 0, 450, 238 - p.Strip()->height()));
-        QCOMPARE(p.Strip()->geometry(), QRect(0, 238 - p.Strip()->height(), 450, p.Strip()->height()));
+        // The window grew with its font, as a form laid out in font units does.
+        const QSize client = p.Client()->size();
+        if (pointSize <= 9) QCOMPARE(client, QSize(450, 238));
+        if (pointSize >= 13) QVERIFY(client.width() > 450 && client.height() > 238);
+        const int width = client.width(), height = client.height();
+        QCOMPARE(p.List()->geometry(), QRect(0, 0, width, height - p.Strip()->height()));
+        QCOMPARE(p.Strip()->geometry(),
+                 QRect(0, height - p.Strip()->height(), width, p.Strip()->height()));
+
+        // A run's summary fits whole, its count and its pattern.
+        const std::string summary = "Find File(s): 6 items found matching \"*.uxdoc\"";
+        p.toolkit.StripPrint(summary);
+        QCOMPARE(p.Strip()->ShownLine(0), QString::fromStdString(summary));
+        p.toolkit.StripClear();
 
         // A line wider than the strip loses its middle, and keeps its start and its end.
         std::string path = "Searching C:\\";
         for (int i = 0; i < 40; ++i) path += "folder" + std::to_string(i) + "\\";
         p.toolkit.StripPrint(path);
         const QString shown = p.Strip()->ShownLine(0);
-        QVERIFY(shown.startsWith("Sea"));
-        QVERIFY(shown.endsWith("39\\"));
+        QVERIFY(shown.startsWith("Searching C:\\"));
+        QVERIFY(shown.endsWith("\\folder39\\"));
         QVERIFY(shown.contains(QChar(0x2026)));
         QVERIFY(QFontMetrics(p.Strip()->font()).horizontalAdvance(shown) <= p.Strip()->width());
     }

@@ -424,6 +424,24 @@ private slots:
         QTRY_VERIFY(!QToolTip::isVisible());
     }
 
+    void aDeepRowShowsItsDriveAndItsName() {
+        Program& p = *program_;
+        std::string deep = "C:\\";
+        for (int i = 0; i < 30; ++i) deep += "folder" + std::to_string(i) + "\\";
+        deep += "the-name.txt";
+        p.AddLine(deep);
+        QTRY_COMPARE(p.List()->RowCount(), std::int64_t(1));
+        const QString shown = p.List()->ShownText(0);
+        QVERIFY(shown.startsWith("C:\\folder0"));
+        QVERIFY(shown.endsWith("\\the-name.txt"));
+        QVERIFY(shown.contains(QChar(0x2026)));
+        QVERIFY(p.List()->fontMetrics().horizontalAdvance(shown) <= p.List()->viewport()->width());
+        // What is read, copied and opened is the whole line.
+        QCOMPARE(p.List()->LineText(0), QString::fromStdString(deep));
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(p.List());
+        QCOMPARE(list->child(0)->text(QAccessible::Name), QString::fromStdString(deep));
+    }
+
     void assistiveTechnologyReadsTheListAndTheStrip() {
         Program& p = *program_;
         tree_->Files({"a.txt", "sub/b.txt"});

@@ -1,0 +1,67 @@
+#include "results/text_elision.h"
+
+#include <vector>
+
+namespace halvory::results {
+
+namespace {
+
+// Where each character of the span starts, and the span's end: a byte that continues a UTF-8
+// sequence never starts one, so a cut never splits a character (bytes that are no UTF-8 are
+// characters of their own).
+std::vector<std::size_t> CharacterStarts(std::string_view text, std::size_t begin,
+                                         std::size_t end) {
+    std::vector<std::size_t> starts;
+    for (std::size_t i = begin; i < end; ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if ((byte & 0xC0) != 0x80 || i == begin) starts.push_back(i);
+    }
+    starts.push_back(end);
+    return starts;
+}
+
+// The text keeping `kept` characters of the span: the first half of them and the last.
+std::string Keeping(std::string_view text, std::size_t begin, std::size_t end,
+                    const std::vector<std::size_t>& starts, std::size_t kept) {
+    const std::size_t characters = starts.size() - 1;
+    const std::size_t front = (kept + 1) / 2;
+    const std::size_t back = kept - front;
+    std::string shown(text.substr(0, starts[front]));
+    shown += kEllipsis;
+    shown += text.substr(starts[characters - back], end - starts[characters - back]);
+    shown += text.substr(end);
+    (void)begin;
+    return shown;
+}
+
+}  // namespace
+
+std::string ElideSpan(std::string_view text, std::size_t begin, std::size_t end, int width,
+                      const MeasureText& measure) {
+    if (end > text.size()) end = text.size();
+    if (begin >= end || measure(text) <= width) return std::string(text);
+    const std::vector<std::size_t> starts = CharacterStarts(text, begin, end);
+    const std::size_t characters = starts.size() - 1;
+    // The most characters kept that still fit: fewer kept is never wider.
+    std::size_t low = 0, high = characters - 1;
+    while (low < high) {
+        const std::size_t middle = (low + high + 1) / 2;
+        if (measure(Keeping(text, begin, end, starts, middle)) <= width) {
+            low = middle;
+        } else {
+            high = middle - 1;
+        }
+    }
+    return Keeping(text, begin, end, starts, low);
+}
+
+std::string ElidedRow(std::string_view line, int width, const MeasureText& measure) {
+    const std::size_t root = line.size() >= 3 && line[1] == ':' && line[2] == '\\' ? 3 : 0;
+    const std::size_t lastSeparator = line.rfind('\\');
+    if (lastSeparator == std::string_view::npos || lastSeparator <= root) {
+        return std::string(line);
+    }
+    return ElideSpan(line, root, lastSeparator, width, measure);
+}
+
+}  // namespace halvory::results

@@ -1,0 +1,26 @@
+// Texts too wide for their place lose a middle part to an ellipsis ("…"), never the parts a
+// reader needs: a row keeps its drive and its entry's name, a summary the words before its
+// pattern. Widths are the toolkit's (pixels); measure gives the width of a UTF-8 text.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace halvory::results {
+
+using MeasureText = std::function<int(std::string_view text)>;
+
+inline constexpr std::string_view kEllipsis = "\xE2\x80\xA6";
+
+// The text with as much of its span [begin, end) as fits in width: the span's middle gives
+// way to an ellipsis, whole characters at a time. Where even the ellipsis alone does not fit,
+// the text with its span replaced by the ellipsis, to be cut at the edge.
+std::string ElideSpan(std::string_view text, std::size_t begin, std::size_t end, int width,
+                      const MeasureText& measure);
+
+// A result row: the middle of its folder part goes; its drive and its entry's name stay.
+std::string ElidedRow(std::string_view line, int width, const MeasureText& measure);
+
+}  // namespace halvory::results
