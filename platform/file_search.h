@@ -6,6 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include <string>
+#include <string_view>
+
 #include "platform/basic_types.h"
 
 namespace halvory {
@@ -68,6 +71,10 @@ public:
     virtual BOOL FindClose(SearchHandle search) = 0;
     // Why the last call of this interface failed.
     virtual DWORD GetLastError() = 0;
+
+    // A path typed in the platform's own spelling (on Linux "/usr/share" or "~/notes"), as the
+    // drive path it names; any other text as it was typed.
+    virtual std::string DrivePathOf(std::string_view typed) { return std::string(typed); }
 };
 
 }  // namespace halvory

@@ -92,7 +92,9 @@ void Form1::mnuFindFiles_Click() {
         return;
     }
 
-    state_.FileSpec = Ask(kFindFilesPrompt, "Find File(s)", "*.exe");
+    // The summary shows the pattern as typed; the search is for the drive path it names.
+    const std::string typed = Ask(kFindFilesPrompt, "Find File(s)", "*.exe");
+    state_.FileSpec = files_.DrivePathOf(typed);
     if (state_.FileSpec.empty()) return;
 
     // A pattern that begins with a drive ("C:\etc\*.conf", "C:*.txt") names the one folder to
@@ -121,7 +123,7 @@ void Form1::mnuFindFiles_Click() {
 
     toolkit_.StripClear();
     toolkit_.StripPrint("Find File(s): " + std::to_string(toolkit_.ListCount()) +
-                        " items found matching \"" + state_.FileSpec + "\"");
+                        " items found matching \"" + typed + "\"");
     toolkit_.AnnounceStrip();
     toolkit_.Beep();
     toolkit_.FocusResults();
@@ -149,7 +151,8 @@ void Form1::mnuFolderInfo_Click() {
         return;
     }
 
-    std::string path = Ask("Enter a valid explicit path:", "Folder Info", "C:\\");
+    std::string path =
+        files_.DrivePathOf(Ask("Enter a valid explicit path:", "Folder Info", "C:\\"));
     if (path.size() < 2) return;
     if (path[1] != ':') return;
     if (path.back() != '\\') path += '\\';

@@ -1,6 +1,9 @@
 #include "platform/posix/posix_file_search.h"
 
+#include "platform/posix/native_path.h"
+
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace halvory::posix {
@@ -19,6 +22,20 @@ SearchHandle MakeHandle(size_t slot, std::uint32_t generation) {
 }  // namespace
 
 PosixFileSearch::PosixFileSearch(DriveTable drives) : drives_(std::move(drives)) {}
+
+std::string PosixFileSearch::DrivePathOf(std::string_view typed) {
+    std::string native;
+    if (typed.starts_with('/')) {
+        native = typed;
+    } else if (typed == "~" || typed.starts_with("~/")) {
+        const char* home = std::getenv("HOME");
+        if (home == nullptr || home[0] != '/') return std::string(typed);
+        native = std::string(home) + std::string(typed.substr(1));
+    } else {
+        return std::string(typed);
+    }
+    return ShownPath(drives_, native).value_or(std::string(typed));
+}
 
 DWORD PosixFileSearch::GetLogicalDrives() {
     lastError_ = ERROR_SUCCESS;

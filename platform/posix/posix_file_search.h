@@ -25,6 +25,9 @@ public:
     BOOL FindNextFileA(SearchHandle search, WIN32_FIND_DATA* findData) override;
     BOOL FindClose(SearchHandle search) override;
     DWORD GetLastError() override { return lastError_; }
+    // "/…" is a path from "/", "~" and "~/…" from the home folder ($HOME), each under the
+    // drive that holds it; a backslash in such a path is a backslash of a name.
+    std::string DrivePathOf(std::string_view typed) override;
 
     size_t OpenSearchCount() const { return searchSlots_.size() - freeSlots_.size(); }
     // Folders are read with reader instead of getdents64 (a test's failing read).
