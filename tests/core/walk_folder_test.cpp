@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -82,32 +81,6 @@ TEST_F(FolderWalk, StopDuringAVisitsPumpSkipsThatFolderButShowsItsSiblings) {
     EXPECT_EQ(State().FileCount, 0);
 }
 
-TEST_F(FolderWalk, CountsAFolderWithMoreSubfoldersThanSixteenBitsHold) {
-    const fs::path many = tree_.Folder("many");
-    for (int i = 0; i < 33'001; ++i) {
-        std::string name = "d";
-        name += std::to_string(i);
-        fs::create_directory(many / name);
-    }
-    Count("C:\\");
-    EXPECT_EQ(State().FolderCount, 1 + 33'001);
-    EXPECT_EQ(State().FileCount, 0);
-    EXPECT_EQ(static_cast<std::int64_t>(Visits().size()), 1 + State().FolderCount)
-        << "every one of them is entered";
-}
-
-TEST_F(FolderWalk, CountsMoreFilesThanSixteenBitsHold) {
-    const fs::path files = tree_.Folder("files");
-    for (int folder = 0; folder < 100; ++folder) {
-        const fs::path sub = files / std::to_string(folder);
-        fs::create_directory(sub);
-        for (int i = 0; i < 401; ++i) std::ofstream(sub / std::to_string(i));
-    }
-    Count("C:\\");
-    EXPECT_EQ(State().FolderCount, 1 + 100);
-    EXPECT_EQ(State().FileCount, 40'100);
-}
-
 TEST_F(FolderWalk, SymbolicLinkLoopsEnd) {
 #ifdef _WIN32
     GTEST_SKIP() << "a link to a folder is a folder to the Windows search";
@@ -152,6 +125,32 @@ TEST_F(FolderWalk, FindModeCountsNothing) {
     Find("C:\\", "*.txt");
     EXPECT_EQ(State().FolderCount, 7);
     EXPECT_EQ(State().FileCount, 9);
+}
+
+// Counts past what 16 bits hold, on a tree in memory: on a disk its 33,000 entries take seconds
+// to make, and minutes under Wine.
+class LargeFolderWalk : public WalkFixture {
+protected:
+    LargeFolderWalk() : WalkFixture(Drive::InMemory) {}
+};
+
+TEST_F(LargeFolderWalk, CountsAFolderWithMoreSubfoldersThanSixteenBitsHold) {
+    memory_.NumberedFolders("C:\\many", 33'001, "d");
+    Count("C:\\");
+    EXPECT_EQ(State().FolderCount, 1 + 33'001);
+    EXPECT_EQ(State().FileCount, 0);
+    EXPECT_EQ(static_cast<std::int64_t>(Visits().size()), 1 + State().FolderCount)
+        << "every one of them is entered";
+    EXPECT_EQ(Visits().back(), "C:\\many\\d33000\\");
+}
+
+TEST_F(LargeFolderWalk, CountsMoreFilesThanSixteenBitsHold) {
+    for (int folder = 0; folder < 100; ++folder) {
+        memory_.NumberedFiles("C:\\files\\" + std::to_string(folder), 401);
+    }
+    Count("C:\\");
+    EXPECT_EQ(State().FolderCount, 1 + 100);
+    EXPECT_EQ(State().FileCount, 40'100);
 }
 
 }  // namespace

@@ -4,8 +4,10 @@
 
 namespace halvory::testing {
 
-WalkFixture::WalkFixture()
-    : real_(MakeDriveSearch({{'C', tree_.Root()}})), files_(*real_), core_(files_, toolkit_) {
+WalkFixture::WalkFixture(Drive drive)
+    : real_(drive == Drive::OnDisk ? MakeDriveSearch({{'C', tree_.Root()}}) : nullptr),
+      files_(real_ ? *real_ : static_cast<FileSearch&>(memory_)),
+      core_(files_, toolkit_) {
     State().ListWindow = FakeToolkit::kListWindow;
 }
 

@@ -1,5 +1,5 @@
-// A walker on a real temporary tree mounted as drive C:, through the fault-injecting search
-// and the fake toolkit. Every test ends by checking that at most one search was ever open and
+// A walker on a real temporary tree mounted as drive C: (or on a tree held in memory, for walks
+// too large to make on a disk), through the fault-injecting search and the fake toolkit. Every test ends by checking that at most one search was ever open and
 // that none is left open.
 #pragma once
 
@@ -14,13 +14,15 @@
 #include "tests/support/drive_search.h"
 #include "tests/support/fake_toolkit.h"
 #include "tests/support/faulty_file_search.h"
+#include "tests/support/synthetic_search.h"
 #include "tests/support/temp_tree.h"
 
 namespace halvory::testing {
 
 class WalkFixture : public ::testing::Test {
 protected:
-    WalkFixture();
+    enum class Drive { OnDisk, InMemory };
+    explicit WalkFixture(Drive drive = Drive::OnDisk);
     void TearDown() override;
 
     SearchState& State() { return core_.State(); }
@@ -37,6 +39,7 @@ protected:
     std::vector<std::string> ExpectedVisits() const;
 
     TempTree tree_;
+    SyntheticSearch memory_;
     std::unique_ptr<FileSearch> real_;
     FaultyFileSearch files_;
     FakeToolkit toolkit_;

@@ -10,9 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/drive_search.h"
-#include "tests/support/fake_toolkit.h"
-#include "tests/support/faulty_file_search.h"
+#include "tests/support/form_driver.h"
+#include "tests/support/synthetic_search.h"
 #include "tests/support/temp_tree.h"
 #include "window/form1.h"
 
@@ -27,49 +26,28 @@ constexpr const char* kInfoCaption = "Folder &Info...";
 
 class MainWindow : public ::testing::Test {
 protected:
-    // Drives A:, C: and D: (B: absent), each a tree of its own.
-    MainWindow()
-        : real_(MakeDriveSearch({{'A', a_.Root()}, {'C', c_.Root()}, {'D', d_.Root()}})),
-          files_(*real_),
-          form_(files_, toolkit_) {
-        form_.Form_Load();
-        form_.Form_Resize();
-    }
     void TearDown() override {
         EXPECT_LE(files_.MostOpen(), 1);
         EXPECT_EQ(files_.OpenNow(), 0);
     }
 
-    SearchState& State() { return form_.State(); }
-    void FindFiles(const std::string& answer) {
-        toolkit_.QueueAnswer(answer);
-        form_.mnuFindFiles_Click();
-    }
-    void FolderInfo(const std::string& answer) {
-        toolkit_.QueueAnswer(answer);
-        form_.mnuFolderInfo_Click();
-    }
-    std::vector<std::string> Visits() const {
-        std::vector<std::string> visits;
-        for (const std::string& line : toolkit_.stripHistory) {
-            if (line.rfind("Searching ", 0) == 0) visits.push_back(line.substr(10));
-        }
-        return visits;
-    }
+    SearchState& State() { return window_.State(); }
+    void FindFiles(const std::string& answer) { window_.FindFiles(answer); }
+    void FolderInfo(const std::string& answer) { window_.FolderInfo(answer); }
+    std::vector<std::string> Visits() const { return window_.Visits(); }
     std::string Summary(std::int64_t count, const std::string& pattern) const {
-        return "Find File(s): " + std::to_string(count) + " items found matching \"" + pattern +
-               "\"";
+        return FindSummary(count, pattern);
     }
     std::string Report(std::int64_t folders, std::int64_t files) const {
-        return "Total folders: \t" + std::to_string(folders) + "\r\nTotal files: \t" +
-               std::to_string(files);
+        return FolderInfoReport(folders, files);
     }
 
+    // Drives A:, C: and D: (B: absent), each a tree of its own.
     TempTree a_, c_, d_;
-    std::unique_ptr<FileSearch> real_;
-    FaultyFileSearch files_;
-    FakeToolkit toolkit_;
-    Form1 form_;
+    FormDriver window_{{{'A', a_.Root()}, {'C', c_.Root()}, {'D', d_.Root()}}};
+    FaultyFileSearch& files_ = window_.files;
+    FakeToolkit& toolkit_ = window_.toolkit;
+    Form1& form_ = window_.form;
 };
 
 TEST_F(MainWindow, LoadsCentredWithTheListAboveTheStrip) {
@@ -367,14 +345,19 @@ TEST_F(MainWindow, DrivePatternOnAFolderThatCannotBeReadIsAnInvalidPath) {
     EXPECT_EQ(toolkit_.beeps, 0);
 }
 
-TEST_F(MainWindow, SummaryCountsEveryLinePastSixteenBits) {
+// On a tree in memory: its 33,000 files take seconds to make on a disk, and minutes under Wine.
+// tests/posix makes them on a disk once.
+TEST(MainWindowInMemory, SummaryCountsEveryLinePastSixteenBits) {
+    SyntheticSearch drives;
     for (int folder = 0; folder < 33; ++folder) {
-        const fs::path sub = c_.Folder("many/" + std::to_string(folder));
-        for (int i = 0; i < 1'000; ++i) std::ofstream(sub / (std::to_string(i) + ".dat"));
+        drives.NumberedFiles("C:\\many\\" + std::to_string(folder), 1'000, ".dat");
     }
-    FindFiles("*.dat");
-    EXPECT_EQ(toolkit_.listLines.size(), 33'000u);
-    EXPECT_EQ(toolkit_.stripLines, std::vector<std::string>{Summary(33'000, "*.dat")});
+    drives.NumberedFiles("C:\\many", 10, ".txt");
+    FormDriver window(drives);
+    window.FindFiles("*.dat");
+    EXPECT_EQ(window.toolkit.listLines.size(), 33'000u);
+    EXPECT_EQ(window.toolkit.stripLines, std::vector<std::string>{FindSummary(33'000, "*.dat")});
+    EXPECT_EQ(window.files.OpenNow(), 0);
 }
 
 TEST_F(MainWindow, FolderInfoAnswers) {
