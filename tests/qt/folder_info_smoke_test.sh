@@ -5,7 +5,7 @@
 # Usage: folder_info_smoke_test.sh PATH_TO_HALVORY
 set -euo pipefail
 program=$1
-source "$(dirname "$0")/x_session.sh"
+source "$(dirname "$0")/../support/x_session.sh"
 start_x_session
 
 folder=$(mktemp -d /tmp/halvory-smoke-XXXXXX)

@@ -8,7 +8,7 @@
 set -euo pipefail
 program=$1
 here=$(dirname "$0")
-source "$here/x_session.sh"
+source "$here/../support/x_session.sh"
 python=/usr/bin/python3
 if ! command -v dbus-run-session >/dev/null || [ ! -x /usr/libexec/at-spi-bus-launcher ] ||
     [ ! -x /usr/libexec/at-spi2-registryd ] || ! "$python" -c 'import pyatspi' 2>/dev/null; then

@@ -20,7 +20,7 @@ if [ -z "${HALVORY_TEST_SESSION_BUS:-}" ]; then
     unset DBUS_SESSION_BUS_ADDRESS
     HALVORY_TEST_SESSION_BUS=1 exec dbus-run-session -- "$0" "$@" 2> >(grep -v '^dbus-daemon' >&2)
 fi
-source "$here/x_session.sh"
+source "$here/../support/x_session.sh"
 if ! "$python" -c 'from gi.repository import Gio' 2>/dev/null; then
     echo "python3-gi is not installed (tools/install-deps installs it): skipped"; exit 77
 fi
