@@ -1,7 +1,9 @@
 // The POSIX search against what the kernel functions do: drives, dot entries, links, pseudo file
 // systems, errors, handles, names, and the reuse of a folder's entries between two searches.
 #include <gtest/gtest.h>
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -143,10 +145,42 @@ TEST_F(PosixSearch, FailuresTellNoMatchFromNoFolder) {
 }
 
 TEST_F(PosixSearch, UnreadableFolderIsAccessDenied) {
-    if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
+    tree_.File("open/f");
     const fs::path locked = tree_.Folder("locked");
     fs::permissions(locked, fs::perms::none);
-    EXPECT_EQ(SearchAll(*files_, "C:\\locked\\*.*").openError, ERROR_ACCESS_DENIED);
+    // The way to the folders is open to everyone, so that only the lock refuses.
+    fs::permissions(tree_.Root(), fs::perms::owner_all | fs::perms::group_exec |
+                                      fs::perms::group_read | fs::perms::others_exec |
+                                      fs::perms::others_read);
+    // What the search of each folder gives, as an exit status: 0 as expected, else the fault.
+    const auto check = [this] {
+        PosixFileSearch files(drives_);
+        if (!SearchAll(files, "C:\\open\\*.*").opened) return 2;
+        return SearchAll(files, "C:\\locked\\*.*").openError == ERROR_ACCESS_DENIED ? 0 : 1;
+    };
+    int status = 0;
+    if (geteuid() != 0) {
+        status = check();
+    } else {
+        // Permissions do not bind root: the check runs in a child that has become nobody.
+        const pid_t child = fork();
+        ASSERT_GE(child, 0) << "fork failed";
+        if (child == 0) {
+            constexpr id_t kNobody = 65534;
+            if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) {
+                _exit(3);
+            }
+            _exit(check());
+        }
+        int waited = 0;
+        ASSERT_EQ(waitpid(child, &waited, 0), child);
+        ASSERT_TRUE(WIFEXITED(waited)) << "the child ended with signal " << WTERMSIG(waited);
+        status = WEXITSTATUS(waited);
+    }
+    EXPECT_NE(status, 3) << "the child could not become nobody";
+    EXPECT_NE(status, 2) << "a folder open to everyone could not be read";
+    EXPECT_NE(status, 1) << "the locked folder was not refused as access denied";
+    EXPECT_EQ(status, 0);
 }
 
 TEST_F(PosixSearch, HandlesSurviveDoubleCloseStaleUseAndManyOpenAtOnce) {
