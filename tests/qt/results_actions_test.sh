@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The real program under a virtual X server, driven with real key events, acting on the results
-# of a Find Files run over the whole machine (C: is "/") for a pattern that only a fixture folder
-# matches: Shift+Down selects two rows and Ctrl+C puts exactly those two paths on the clipboard
+# of a Find Files run of a fixture folder (C: is "/", and the pattern names the folder):
+# Shift+Down selects two rows and Ctrl+C puts exactly those two paths on the clipboard
 # (with their file URLs); Enter opens the current row with the default application, a recording
 # handler registered for a test file type in a private XDG data folder; Shift+F10 opens the
 # context menu, its Copy Linux Path copies the rows' Linux paths, and its Open Containing Folder
@@ -34,8 +34,7 @@ start_x_session
 
 fixture=$(mktemp -d /tmp/halvory-results-XXXXXX)
 trap 'rm -rf "$fixture"; end_x_session' EXIT
-token="hv$(od -An -N6 -tx1 /dev/urandom | tr -d ' \n')"
-touch "$fixture/alpha $token.halvory-test" "$fixture/beta $token.halvory-test"
+touch "$fixture/alpha one.halvory-test" "$fixture/beta two.halvory-test" "$fixture/other.txt"
 
 # A file type of the test's own and a handler that records what it is asked to open, in data
 # and configuration folders of the test's own; no desktop environment, so xdg-open uses them.
@@ -63,7 +62,7 @@ MimeType=application/x-halvory-test;
 NoDisplay=true
 DESKTOP
 xdg-mime default halvory-test-recorder.desktop application/x-halvory-test
-if [ "$(xdg-mime query filetype "$fixture/alpha $token.halvory-test")" != application/x-halvory-test ] ||
+if [ "$(xdg-mime query filetype "$fixture/alpha one.halvory-test")" != application/x-halvory-test ] ||
     [ "$(xdg-mime query default application/x-halvory-test)" != halvory-test-recorder.desktop ]; then
     echo "the test's file type or its handler is not registered"; exit 1
 fi
@@ -82,33 +81,24 @@ for i in $(seq 100); do
     sleep 0.1
 done
 
-start_program "$program"
-find_files "*$token*"
+expected_shown=$(printf '%s\n' "$(shown "$fixture/alpha one.halvory-test")" \
+    "$(shown "$fixture/beta two.halvory-test")")
+clipboard() { xclip -selection clipboard -o "$@" 2>/dev/null || true; }
+clipboard_is() { [ "$(clipboard)" = "$1" ]; }
+copied_both() { [ "$(clipboard | sort)" = "$expected_shown" ]; }
 
-# The run is over once the program sits idle: no CPU time used over a second and a half.
-idle=0
-for i in $(seq 600); do
-    before=$(cpu_ticks "$pid")
-    sleep 0.5
-    after=$(cpu_ticks "$pid")
-    if [ "$after" -eq "$before" ] && grep -q '^[0-9]* (.*) S' "/proc/$pid/stat"; then
-        idle=$((idle + 1))
-        [ "$idle" -ge 3 ] && break
-    else
-        idle=0
-    fi
-done
+start_program "$program"
+find_files "$(shown "$fixture")\\*.halvory-test"
 focus_window "$window"
 
-expected_shown=$(printf '%s\n' "$(shown "$fixture/alpha $token.halvory-test")" \
-    "$(shown "$fixture/beta $token.halvory-test")")
-clipboard() { xclip -selection clipboard -o "$@" 2>/dev/null || true; }
-
-# Two rows selected from the first; Ctrl+C copies exactly those, one a line.
-xdotool key --clearmodifiers Home shift+Down ctrl+c
-sleep 0.3
+# Two rows selected from the first; Ctrl+C copies exactly those, one a line. Until the run has
+# listed both rows the gesture selects fewer, so it is tried again until the copy holds both.
+for attempt in $(seq 20); do
+    xdotool key --clearmodifiers Home shift+Down ctrl+c
+    poll 1 copied_both && break
+done
 copied=$(clipboard)
-if [ "$(sort <<<"$copied")" != "$expected_shown" ]; then
+if ! copied_both; then
     echo "Ctrl+C copied:"; echo "$copied"; echo "expected (in any order):"; echo "$expected_shown"
     cat "$session_dir/stderr"; exit 1
 fi
@@ -124,10 +114,7 @@ fi
 # Enter opens the current row, the second one selected, with the recording handler.
 current=$(sed -n 2p <<<"$copied")
 xdotool key --clearmodifiers Return
-for i in $(seq 200); do
-    [ -s "$session_dir/opened" ] && break
-    sleep 0.1
-done
+poll 20 test -s "$session_dir/opened" || true
 opened=$(cat "$session_dir/opened" 2>/dev/null || true)
 if [ "$opened" != "$(native "$current")" ]; then
     echo "Enter on '$current' opened '$opened', expected '$(native "$current")'"
@@ -136,31 +123,29 @@ fi
 
 # Shift+F10 opens the context menu: a new popup window of the program's own.
 popups() { xdotool search --onlyvisible --classname '^halvory$' 2>/dev/null | wc -l; }
-before=$(popups)
-xdotool key --clearmodifiers shift+F10
-for i in $(seq 100); do
-    [ "$(popups)" -gt "$before" ] && break
-    sleep 0.1
-done
-if [ "$(popups)" -le "$before" ]; then
-    echo "no context menu appeared on Shift+F10"; exit 1
-fi
+more_popups_than() { [ "$(popups)" -gt "$1" ]; }
+no_more_popups_than() { [ "$(popups)" -le "$1" ]; }
+resting=$(popups)
+context_menu() {
+    # The menu chosen from before may still be on its way out.
+    poll 10 no_more_popups_than "$resting" || true
+    xdotool key --clearmodifiers shift+F10
+    if ! poll 10 more_popups_than "$resting"; then
+        echo "no context menu appeared on Shift+F10"; exit 1
+    fi
+}
+context_menu
 # Its Copy Linux Path (mnemonic L) copies the selected rows' Linux paths.
 xdotool key --clearmodifiers l
-sleep 0.3
 expected_native=$(while read -r line; do native "$line"; done <<<"$copied")
-if [ "$(clipboard)" != "$expected_native" ]; then
+if ! poll 10 clipboard_is "$expected_native"; then
     echo "Copy Linux Path copied:"; clipboard; echo "expected:"; echo "$expected_native"; exit 1
 fi
 
 # Open Containing Folder (mnemonic F) has the file manager show the current row in its folder.
-xdotool key --clearmodifiers shift+F10
-sleep 0.5
+context_menu
 xdotool key --clearmodifiers f
-for i in $(seq 100); do
-    [ -s "$session_dir/shown" ] && break
-    sleep 0.1
-done
+poll 10 test -s "$session_dir/shown" || true
 expected_shown_item="ShowItems file://$(native "$current" | sed 's/ /%20/g')"
 if [ "$(cat "$session_dir/shown" 2>/dev/null)" != "$expected_shown_item" ]; then
     echo "the file manager was asked:"; cat "$session_dir/shown" 2>/dev/null

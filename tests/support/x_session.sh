@@ -128,6 +128,18 @@ frame_geometry() {
         /Width:/ { w = $2 } /Height:/ { h = $2 } END { print x, y, w, h }'
 }
 
+# poll SECONDS COMMAND...: runs the command every tenth of a second until it succeeds; fails
+# when it has not after SECONDS.
+poll() {
+    local tenths=$(($1 * 10)) i
+    shift
+    for i in $(seq "$tenths"); do
+        "$@" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
 # The CPU time a process has used, in clock ticks.
 cpu_ticks() {
     awk '{ print $14 + $15 }' "/proc/$1/stat"
