@@ -45,13 +45,13 @@ using qt::ResultListWidget;
 struct Program : QtProgram {
     using QtProgram::QtProgram;
 
-    // Lines "C:\row000" on; the list sized to 10 whole rows.
+    // Lines "C:\row000" on; the list sized to 10 whole rows and a cut eleventh.
     void AddRows(int count) {
         for (int i = 0; i < count; ++i) AddLine(RowLine(i));
         QTRY_COMPARE(List()->RowCount(), std::int64_t(count));
         const int frame = List()->height() - List()->viewport()->height();
         toolkit.MoveWindow(toolkit.ListWindow(), 0, 0, toolkit.ClientWidth(),
-                           frame + 10 * List()->RowHeight(), 1);
+                           frame + 10 * List()->RowHeight() + List()->RowHeight() / 2, 1);
     }
     static std::string RowLine(int i) {
         char line[32];
@@ -92,8 +92,8 @@ void Gesture(ResultListWidget& list, const QString& gesture) {
     }
     const std::map<QString, Qt::Key> named = {
         {"down", Qt::Key_Down}, {"up", Qt::Key_Up},   {"pagedown", Qt::Key_PageDown},
-        {"home", Qt::Key_Home}, {"end", Qt::Key_End}, {"space", Qt::Key_Space},
-        {"a", Qt::Key_A},
+        {"pageup", Qt::Key_PageUp}, {"home", Qt::Key_Home}, {"end", Qt::Key_End},
+        {"space", Qt::Key_Space}, {"a", Qt::Key_A},
     };
     QTest::keyClick(list.window()->windowHandle(), named.at(action), mods);
 }
@@ -132,62 +132,133 @@ private slots:
         QTest::addColumn<QStringList>("gestures");
         QTest::addColumn<QString>("ranges");
         QTest::addColumn<int>("current");
-        QTest::newRow("click selects one row") << QStringList{"click 3"} << "3" << 3;
+        // The first row in view, where a row checks it (-1: not checked).
+        QTest::addColumn<int>("first");
+        QTest::newRow("click selects one row") << QStringList{"click 3"} << "3" << 3 << -1;
         QTest::newRow("shift+click extends from the anchor")
-            << QStringList{"click 3", "shift+click 6"} << "3-6" << 6;
+            << QStringList{"click 3", "shift+click 6"} << "3-6" << 6 << -1;
         QTest::newRow("shift+click above the anchor")
-            << QStringList{"click 6", "shift+click 2"} << "2-6" << 2;
+            << QStringList{"click 6", "shift+click 2"} << "2-6" << 2 << -1;
         QTest::newRow("shift+click again keeps the anchor")
-            << QStringList{"click 6", "shift+click 8", "shift+click 4"} << "4-6" << 4;
+            << QStringList{"click 6", "shift+click 8", "shift+click 4"} << "4-6" << 4 << -1;
         QTest::newRow("ctrl+click toggles rows on")
-            << QStringList{"click 3", "ctrl+click 6", "ctrl+click 8"} << "3,6,8" << 8;
+            << QStringList{"click 3", "ctrl+click 6", "ctrl+click 8"} << "3,6,8" << 8 << -1;
         QTest::newRow("ctrl+click toggles a row off")
-            << QStringList{"click 3", "ctrl+click 4", "ctrl+click 3"} << "4" << 3;
+            << QStringList{"click 3", "ctrl+click 4", "ctrl+click 3"} << "4" << 3 << -1;
         QTest::newRow("ctrl+click joins touching rows")
-            << QStringList{"click 3", "ctrl+click 5", "ctrl+click 4"} << "3-5" << 4;
+            << QStringList{"click 3", "ctrl+click 5", "ctrl+click 4"} << "3-5" << 4 << -1;
         QTest::newRow("shift+click from the row last ctrl+clicked")
-            << QStringList{"click 1", "ctrl+click 5", "shift+click 7"} << "5-7" << 7;
+            << QStringList{"click 1", "ctrl+click 5", "shift+click 7"} << "5-7" << 7 << -1;
         QTest::newRow("ctrl+shift+click adds a range")
-            << QStringList{"click 1", "ctrl+click 5", "ctrl+shift+click 7"} << "1,5-7" << 7;
-        QTest::newRow("down selects the first row") << QStringList{"down"} << "0" << 0;
+            << QStringList{"click 1", "ctrl+click 5", "ctrl+shift+click 7"} << "1,5-7" << 7 << -1;
+        QTest::newRow("down selects the first row") << QStringList{"down"} << "0" << 0 << 0;
+        // A page moves the whole rows in view less one; the cut row counts as out of view.
+        const QStringList elevenDowns(11, "down"), tenUps(10, "up");
+        QTest::newRow("down moves a row") << QStringList{"down", "down"} << "1" << 1 << 0;
+        QTest::newRow("up stops at the first row") << QStringList{"down", "up"} << "0" << 0 << 0;
+        QTest::newRow("down past the cut row scrolls a row") << elevenDowns << "10" << 10 << 1;
+        QTest::newRow("page down keeps a row of the page")
+            << QStringList{"down", "pagedown"} << "9" << 9 << 0;
+        QTest::newRow("page down past the view")
+            << QStringList{"down", "pagedown", "pagedown"} << "18" << 18 << 9;
+        QTest::newRow("page up stops at the first row")
+            << QStringList{"down", "pagedown", "pageup", "pageup"} << "0" << 0 << 0;
+        QTest::newRow("end shows the last page") << QStringList{"end"} << "999" << 999 << 990;
+        QTest::newRow("down stops at the last row")
+            << QStringList{"end", "down"} << "999" << 999 << 990;
+        QTest::newRow("page up from the end")
+            << QStringList{"end", "pageup"} << "990" << 990 << 990;
+        QTest::newRow("up above the view scrolls a row")
+            << QStringList{"end"} + tenUps << "989" << 989 << 989;
+        QTest::newRow("home after end") << QStringList{"end", "home"} << "0" << 0 << 0;
         QTest::newRow("shift+down extends")
-            << QStringList{"down", "shift+down", "shift+down"} << "0-2" << 2;
+            << QStringList{"down", "shift+down", "shift+down"} << "0-2" << 2 << -1;
         QTest::newRow("shift+up back over the anchor")
-            << QStringList{"click 5", "shift+down", "shift+up", "shift+up"} << "4-5" << 4;
+            << QStringList{"click 5", "shift+down", "shift+up", "shift+up"} << "4-5" << 4 << -1;
         QTest::newRow("shift+end to the last row")
-            << QStringList{"click 2", "shift+end"} << "2-999" << 999;
+            << QStringList{"click 2", "shift+end"} << "2-999" << 999 << -1;
         QTest::newRow("shift+home to the first row")
-            << QStringList{"click 4", "shift+home"} << "0-4" << 0;
-        QTest::newRow("shift+page down") << QStringList{"click 0", "shift+pagedown"} << "0-9" << 9;
+            << QStringList{"click 4", "shift+home"} << "0-4" << 0 << -1;
+        QTest::newRow("shift+page down")
+            << QStringList{"click 0", "shift+pagedown"} << "0-9" << 9 << -1;
         QTest::newRow("a plain key ends the range")
-            << QStringList{"click 2", "shift+down", "down"} << "4" << 4;
+            << QStringList{"click 2", "shift+down", "down"} << "4" << 4 << -1;
         QTest::newRow("ctrl+down moves the current row alone")
-            << QStringList{"click 2", "ctrl+down", "ctrl+down"} << "2" << 4;
+            << QStringList{"click 2", "ctrl+down", "ctrl+down"} << "2" << 4 << -1;
         QTest::newRow("ctrl+space toggles the current row")
-            << QStringList{"click 2", "ctrl+down", "ctrl+down", "ctrl+space"} << "2,4" << 4;
+            << QStringList{"click 2", "ctrl+down", "ctrl+down", "ctrl+space"} << "2,4" << 4 << -1;
         QTest::newRow("space selects the current row alone")
-            << QStringList{"click 2", "shift+down", "ctrl+down", "space"} << "4" << 4;
+            << QStringList{"click 2", "shift+down", "ctrl+down", "space"} << "4" << 4 << -1;
         QTest::newRow("ctrl+a selects every row")
-            << QStringList{"click 2", "ctrl+a"} << "0-999" << 2;
+            << QStringList{"click 2", "ctrl+a"} << "0-999" << 2 << -1;
         QTest::newRow("a click in a selection selects that row")
-            << QStringList{"ctrl+a", "click 7"} << "7" << 7;
+            << QStringList{"ctrl+a", "click 7"} << "7" << 7 << -1;
         QTest::newRow("right-click outside the selection selects the row")
-            << QStringList{"click 2", "shift+click 4", "right 8"} << "8" << 8;
+            << QStringList{"click 2", "shift+click 4", "right 8"} << "8" << 8 << -1;
         QTest::newRow("right-click inside the selection keeps it")
-            << QStringList{"click 2", "shift+click 4", "right 3"} << "2-4" << 3;
+            << QStringList{"click 2", "shift+click 4", "right 3"} << "2-4" << 3 << -1;
     }
     void gesturesSelectRanges() {
         QFETCH(QStringList, gestures);
         QFETCH(QString, ranges);
         QFETCH(int, current);
+        QFETCH(int, first);
         Program& p = *program_;
-        p.AddRows(1000);
+        constexpr int kRows = 1000;
+        p.AddRows(kRows);
         ResultListWidget& list = *p.List();
         QCOMPARE(list.WholeVisibleRows(), 10);
+        QCOMPARE(list.CurrentRow(), std::int64_t(-1));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(&list));
         for (const QString& gesture : gestures) Gesture(list, gesture);
         QCOMPARE(RangesText(list), ranges);
         QCOMPARE(list.CurrentRow(), std::int64_t(current));
+        if (first < 0) return;
+
+        QCOMPARE(list.FirstVisibleRow(), std::int64_t(first));
+        // A paint draws the rows in view, the cut one too, and shows the current one highlighted.
+        const QImage image = list.viewport()->grab().toImage();
+        QCOMPARE(list.LastPaintedRows().first, std::int64_t(first));
+        QCOMPARE(list.LastPaintedRows().end, std::int64_t(std::min(first + 11, kRows)));
+        const int rowHeight = list.RowHeight();
+        const auto colourOfRow = [&](int row) {
+            const int y = (row - first) * rowHeight + rowHeight / 2;
+            return image.pixelColor((list.viewport()->width() - 2) * image.width() /
+                                        list.viewport()->width(),
+                                    y * image.height() / list.viewport()->height());
+        };
+        QCOMPARE(colourOfRow(current), list.palette().color(QPalette::Highlight));
+        const int other = current == first ? current + 1 : current - 1;
+        QCOMPARE(colourOfRow(other), list.palette().color(QPalette::Base));
     }
+
+    void listClickMakesARowCurrent() {
+        Program& p = *program_;
+        ResultListWidget* list = p.List();
+        for (int i = 0; i < 1000; ++i) p.AddLine(("C:\\" + std::to_string(i)).c_str());
+        QTRY_COMPARE(list->RowCount(), std::int64_t(1000));
+        list->verticalScrollBar()->setValue(100);
+        list->clearFocus();
+        const int rowHeight = list->RowHeight();
+
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(10, 3 * rowHeight + 1));
+        QCOMPARE(list->CurrentRow(), std::int64_t(103));
+        QVERIFY(list->hasFocus());
+        Gesture(*list, "down");
+        QCOMPARE(list->CurrentRow(), std::int64_t(104));
+
+        // A new run has no current row, and a click below the last row chooses none.
+        p.toolkit.ListClear();
+        QCOMPARE(list->CurrentRow(), std::int64_t(-1));
+        p.AddLine("C:\\only.txt");
+        QTRY_COMPARE(list->RowCount(), std::int64_t(1));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(10, 3 * rowHeight + 1));
+        QCOMPARE(list->CurrentRow(), std::int64_t(-1));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(10, 1));
+        QCOMPARE(list->CurrentRow(), std::int64_t(0));
+    }
+
+
 
     void selectionOutlivesNewRowsAndGoesWithAClear() {
         Program& p = *program_;

@@ -107,8 +107,9 @@ bool SyntheticSearch::Deliver(Search& search, WIN32_FIND_DATA* findData) {
 SearchHandle SyntheticSearch::FindFirstFileA(const char* fileName, WIN32_FIND_DATA* findData) {
     const std::string_view text(fileName);
     const size_t end = text.rfind('\\');
-    const auto folder =
-        end == std::string_view::npos ? folders_.end() : folders_.find(FolderKey(text.substr(0, end + 1)));
+    const auto folder = end == std::string_view::npos
+                            ? folders_.end()
+                            : folders_.find(FolderKey(text.substr(0, end + 1)));
     if (folder == folders_.end()) {
         lastError_ = ERROR_PATH_NOT_FOUND;
         return INVALID_HANDLE_VALUE;
