@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/drive_search.h"
+#include "tests/support/form_driver.h"
 #include "tests/support/walk_fixture.h"
 #include "window/form1.h"
 
@@ -55,17 +55,13 @@ class NulInAnswer : public ::testing::Test {
 protected:
     NulInAnswer() {
         tree_.Files({"sub/a.txt", "sub/b.exe", "c.txt"});
-        files_ = MakeDriveSearch({{'C', tree_.Root()}});
-        form_ = std::make_unique<Form1>(*files_, toolkit_);
-        form_->Form_Load();
-        form_->Form_Resize();
-        toolkit_.AtPump(kRunawayPump, [this] { form_->Form_KeyDown(vbKeyEscape, 0); });
+        toolkit_.AtPump(kRunawayPump, [this] { form_.Form_KeyDown(vbKeyEscape, 0); });
     }
 
     TempTree tree_;
-    FakeToolkit toolkit_;
-    std::unique_ptr<FileSearch> files_;
-    std::unique_ptr<Form1> form_;
+    FormDriver window_{{{'C', tree_.Root()}}};
+    FakeToolkit& toolkit_ = window_.toolkit;
+    Form1& form_ = window_.form;
 };
 
 // The answer is read up to its NUL, as the kernel would read it: what follows never names
@@ -81,7 +77,7 @@ TEST_F(NulInAnswer, FolderInfoCountsTheFolderBeforeTheNul) {
     for (const auto& c : cases) {
         toolkit_.messages.clear();
         toolkit_.QueueAnswer(c.answer);
-        form_->mnuFolderInfo_Click();
+        form_.mnuFolderInfo_Click();
         ASSERT_EQ(toolkit_.messages.size(), 1u) << c.title;
         EXPECT_EQ(toolkit_.messages[0].title, c.title);
     }
@@ -90,11 +86,11 @@ TEST_F(NulInAnswer, FolderInfoCountsTheFolderBeforeTheNul) {
 
 TEST_F(NulInAnswer, FindFilesSearchesForThePatternBeforeTheNul) {
     toolkit_.QueueAnswer("*.t\0.exe"s);
-    form_->mnuFindFiles_Click();
-    EXPECT_EQ(form_->State().FileSpec, "*.t");
+    form_.mnuFindFiles_Click();
+    EXPECT_EQ(form_.State().FileSpec, "*.t");
     EXPECT_TRUE(toolkit_.listLines.empty());
     toolkit_.QueueAnswer("*.txt\0*.exe"s);
-    form_->mnuFindFiles_Click();
+    form_.mnuFindFiles_Click();
     EXPECT_EQ(toolkit_.listLines, (std::vector<std::string>{"C:\\c.txt", "C:\\sub\\a.txt"}));
     EXPECT_EQ(toolkit_.beeps, 2);
     EXPECT_LT(toolkit_.pumps, kRunawayPump);

@@ -7,10 +7,8 @@
 #include <set>
 #include <string>
 
-#include "platform/posix/posix_file_search.h"
-#include "tests/support/fake_toolkit.h"
+#include "tests/support/form_driver.h"
 #include "tests/support/temp_tree.h"
-#include "window/form1.h"
 
 namespace halvory::testing {
 namespace {
@@ -55,19 +53,13 @@ TEST(DeeperThanPathMax, ChainOf3000FoldersIsCountedAndListedWhole) {
     DeepChain chain(tree.Root().string(), kDepth);
     ASSERT_EQ(chain.Made(), kDepth);
 
-    posix::DriveTable drives;
-    drives.Assign('C', tree.Root().string());
-    posix::PosixFileSearch files(drives);
-    FakeToolkit toolkit;
-    Form1 form(files, toolkit);
-    form.Form_Load();
-    toolkit.QueueAnswer("C:\\");
-    form.mnuFolderInfo_Click();
+    FormDriver window({{'C', tree.Root()}});
+    FakeToolkit& toolkit = window.toolkit;
+    window.FolderInfo("C:\\");
     ASSERT_EQ(toolkit.messages.size(), 1u);
-    EXPECT_EQ(toolkit.messages[0].text, "Total folders: \t3000\r\nTotal files: \t3000");
+    EXPECT_EQ(toolkit.messages[0].text, FolderInfoReport(3000, 3000));
 
-    toolkit.QueueAnswer("f.txt");
-    form.mnuFindFiles_Click();
+    window.FindFiles("f.txt");
     std::set<std::string> expected;
     std::string folder = "C:\\";
     for (int i = 0; i < kDepth; ++i) {

@@ -15,10 +15,9 @@
 #include <vector>
 
 #include "platform/posix/posix_file_search.h"
-#include "tests/support/fake_toolkit.h"
+#include "tests/support/form_driver.h"
 #include "tests/support/search_results.h"
 #include "tests/support/temp_tree.h"
-#include "window/form1.h"
 
 namespace halvory::testing {
 namespace {
@@ -27,11 +26,6 @@ namespace fs = std::filesystem;
 using posix::DriveTable;
 using posix::PosixFileSearch;
 
-std::string Report(std::int64_t folders, std::int64_t files) {
-    return "Total folders: \t" + std::to_string(folders) + "\r\nTotal files: \t" +
-           std::to_string(files);
-}
-
 // The drive path of a folder on the machine's own drive C:, where C:\ is "/".
 std::string OnMachineDrive(const fs::path& folder) {
     std::string path = "C:" + folder.string() + "\\";
@@ -39,26 +33,11 @@ std::string OnMachineDrive(const fs::path& folder) {
     return path;
 }
 
-// The main window on a search of the given drives, with answers given to its prompts.
-class Window {
+// The main window on the POSIX search of the given drives.
+class Window : public FormDriver {
 public:
-    explicit Window(DriveTable drives) : files_(std::move(drives)), form_(files_, toolkit_) {
-        form_.Form_Load();
-        form_.Form_Resize();
-    }
-    void FolderInfo(const std::string& answer) {
-        toolkit_.QueueAnswer(answer);
-        form_.mnuFolderInfo_Click();
-    }
-    void FindFiles(const std::string& answer) {
-        toolkit_.QueueAnswer(answer);
-        form_.mnuFindFiles_Click();
-    }
-    const MessageCall& LastMessage() const { return toolkit_.messages.back(); }
-
-    PosixFileSearch files_;
-    FakeToolkit toolkit_;
-    Form1 form_;
+    explicit Window(DriveTable drives)
+        : FormDriver(std::make_unique<PosixFileSearch>(std::move(drives))) {}
 };
 
 DriveTable DriveOn(const fs::path& root) {
@@ -121,9 +100,9 @@ TEST_F(SwappedForLinks, NoRunFindsAnythingFromOutsideTheDrive) {
     Window window(DriveOn(tree_.Root()));
     // Without the swaps, exact counts.
     window.FolderInfo("C:\\");
-    EXPECT_EQ(window.LastMessage().text, Report(kFolders, kFiles));
+    EXPECT_EQ(window.LastMessage().text, FolderInfoReport(kFolders, kFiles));
     window.FindFiles("*.txt");
-    EXPECT_EQ(window.toolkit_.listLines.size(), static_cast<size_t>(kFiles));
+    EXPECT_EQ(window.toolkit.listLines.size(), static_cast<size_t>(kFiles));
 
     std::atomic<bool> stop{false};
     std::atomic<long> swaps{0};
@@ -136,12 +115,12 @@ TEST_F(SwappedForLinks, NoRunFindsAnythingFromOutsideTheDrive) {
         } stopAtEnd{stop};
         for (int run = 0; run < 40; ++run) {
             window.FindFiles("*");
-            for (const std::string& line : window.toolkit_.listLines) {
+            for (const std::string& line : window.toolkit.listLines) {
                 ASSERT_EQ(line.find("outside-only"), std::string::npos)
                     << "run " << run << ": " << line;
             }
             window.FolderInfo("C:\\");
-            const SearchState& state = window.form_.State();
+            const SearchState& state = window.form.State();
             EXPECT_LE(state.FolderCount, kFolders) << "run " << run;
             EXPECT_LE(state.FileCount, kFiles) << "run " << run;
             runsThatMissedSome += state.FileCount < kFiles;
@@ -151,7 +130,7 @@ TEST_F(SwappedForLinks, NoRunFindsAnythingFromOutsideTheDrive) {
                 runsThatMissedSome);
 
     window.FolderInfo("C:\\");
-    EXPECT_EQ(window.LastMessage().text, Report(kFolders, kFiles));
+    EXPECT_EQ(window.LastMessage().text, FolderInfoReport(kFolders, kFiles));
 }
 
 class TypedPaths : public ::testing::Test {
@@ -172,13 +151,13 @@ TEST_F(TypedPaths, FolderInfoThroughALinkCountsTheFolderItLeadsTo) {
     Window window(DriveOn(tree_.Root()));
     window.FolderInfo("C:\\relative-link");
     EXPECT_EQ(window.LastMessage().title, "Folder Info for: C:\\relative-link\\");
-    EXPECT_EQ(window.LastMessage().text, Report(2, 4));
+    EXPECT_EQ(window.LastMessage().text, FolderInfoReport(2, 4));
     window.FolderInfo("C:\\relative-link\\a\\");
-    EXPECT_EQ(window.LastMessage().text, Report(0, 3));
+    EXPECT_EQ(window.LastMessage().text, FolderInfoReport(0, 3));
 
     // A pattern that names its folder through the link walks the folder the link leads to.
     window.FindFiles("C:\\relative-link\\*.txt");
-    std::vector<std::string> lines = window.toolkit_.listLines;
+    std::vector<std::string> lines = window.toolkit.listLines;
     std::sort(lines.begin(), lines.end());
     EXPECT_EQ(lines, (std::vector<std::string>{"C:\\relative-link\\a\\1.txt",
                                                "C:\\relative-link\\a\\2.txt",
@@ -187,19 +166,19 @@ TEST_F(TypedPaths, FolderInfoThroughALinkCountsTheFolderItLeadsTo) {
     // On the machine's own drive an absolute link leads where it says.
     Window machine(DriveTable::Default());
     machine.FolderInfo(OnMachineDrive(tree_.Root() / "absolute-link"));
-    EXPECT_EQ(machine.LastMessage().text, Report(2, 4));
+    EXPECT_EQ(machine.LastMessage().text, FolderInfoReport(2, 4));
 }
 
 TEST_F(TypedPaths, TheSameAnswerAgainFollowsTheLinkAsItIsThen) {
     Window window(DriveOn(tree_.Root()));
     fs::create_directory_symlink("real/b", tree_.Root() / "moving");
     window.FolderInfo("C:\\moving\\");
-    EXPECT_EQ(window.LastMessage().text, Report(0, 1));
+    EXPECT_EQ(window.LastMessage().text, FolderInfoReport(0, 1));
     fs::remove(tree_.Root() / "moving");
     fs::create_directory_symlink("real/a", tree_.Root() / "moving");
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     window.FolderInfo("C:\\moving\\");
-    EXPECT_EQ(window.LastMessage().text, Report(0, 3));
+    EXPECT_EQ(window.LastMessage().text, FolderInfoReport(0, 3));
 }
 
 TEST_F(TypedPaths, AnAbsoluteLinkOnAnotherDriveStaysInThatDrive) {
@@ -213,7 +192,7 @@ TEST_F(TypedPaths, AnAbsoluteLinkOnAnotherDriveStaysInThatDrive) {
     fs::remove(tree_.Root() / "real/elsewhere/to-a");
     fs::create_directory_symlink("/a", tree_.Root() / "real/elsewhere/to-a");
     window.FolderInfo("C:\\elsewhere\\to-a\\");
-    EXPECT_EQ(window.LastMessage().text, Report(0, 3));
+    EXPECT_EQ(window.LastMessage().text, FolderInfoReport(0, 3));
 }
 
 TEST_F(TypedPaths, MagicLinksOfProcAreRefused) {
@@ -228,9 +207,9 @@ TEST_F(TypedPaths, MagicLinksOfProcAreRefused) {
         EXPECT_EQ(machine.LastMessage().title, "Path is invalid") << answer;
     }
     // A pattern's folder part is a typed path too.
-    EXPECT_FALSE(SearchAll(machine.files_, "C:\\proc\\self\\root\\*").opened);
+    EXPECT_FALSE(SearchAll(machine.files, "C:\\proc\\self\\root\\*").opened);
     EXPECT_FALSE(
-        SearchAll(machine.files_, OnMachineDrive(tree_.Root() / "magic-root") + "*").opened);
+        SearchAll(machine.files, OnMachineDrive(tree_.Root() / "magic-root") + "*").opened);
 }
 
 TEST_F(TypedPaths, APatternsFolderPartGoesThroughALinkTheWalkPassesOver) {
@@ -238,7 +217,7 @@ TEST_F(TypedPaths, APatternsFolderPartGoesThroughALinkTheWalkPassesOver) {
     fs::create_directory_symlink("../real/a", tree_.Root() / "x/to-a");
     Window window(DriveOn(tree_.Root()));
     window.FindFiles("to-a\\*.txt");
-    std::vector<std::string> lines = window.toolkit_.listLines;
+    std::vector<std::string> lines = window.toolkit.listLines;
     std::sort(lines.begin(), lines.end());
     EXPECT_EQ(lines, (std::vector<std::string>{"C:\\x\\to-a\\1.txt", "C:\\x\\to-a\\2.txt"}));
 }

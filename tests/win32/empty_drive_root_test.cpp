@@ -8,8 +8,7 @@
 #include <string>
 
 #include "platform/win32/win32_file_search.h"
-#include "tests/support/fake_toolkit.h"
-#include "window/form1.h"
+#include "tests/support/form_driver.h"
 
 namespace halvory::testing {
 namespace {
@@ -43,15 +42,12 @@ TEST(DriveRoots, AnEmptyRootIsCountedAndAMissingOneIsInvalid) {
              Case{missing.substr(0, 2), "Path is invalid", missing, MB_ICONINFORMATION},
          }) {
         SCOPED_TRACE(row.answer);
-        FakeToolkit toolkit;
-        Form1 form(files, toolkit);
-        form.Form_Load();
-        toolkit.QueueAnswer(row.answer);
-        form.mnuFolderInfo_Click();
-        ASSERT_EQ(toolkit.messages.size(), 1u);
-        EXPECT_EQ(toolkit.messages[0].title, row.title);
-        EXPECT_EQ(toolkit.messages[0].text, row.text);
-        EXPECT_EQ(toolkit.messages[0].style, row.style);
+        FormDriver window(files);
+        window.FolderInfo(row.answer);
+        ASSERT_EQ(window.toolkit.messages.size(), 1u);
+        EXPECT_EQ(window.LastMessage().title, row.title);
+        EXPECT_EQ(window.LastMessage().text, row.text);
+        EXPECT_EQ(window.LastMessage().style, row.style);
     }
 }
 

@@ -11,10 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/drive_search.h"
-#include "tests/support/fake_toolkit.h"
+#include "tests/support/form_driver.h"
 #include "tests/support/search_results.h"
-#include "window/form1.h"
 
 namespace halvory::testing {
 namespace {
@@ -48,19 +46,14 @@ protected:
 };
 
 TEST_F(ExfatDrive, NamesOf255UnitsAreCountedListedAndEnteredWhole) {
-    FakeToolkit toolkit;
-    const std::unique_ptr<FileSearch> files = MakeDriveSearch({{'C', root_}});
-    Form1 form(*files, toolkit);
-    form.Form_Load();
-    form.Form_Resize();
+    FormDriver window({{'C', root_}});
+    FakeToolkit& toolkit = window.toolkit;
 
-    toolkit.QueueAnswer("C:\\");
-    form.mnuFolderInfo_Click();
+    window.FolderInfo("C:\\");
     ASSERT_EQ(toolkit.messages.size(), 1u);
     EXPECT_EQ(toolkit.messages[0].text, "Total folders: \t2\r\nTotal files: \t4");
 
-    toolkit.QueueAnswer("*.*");
-    form.mnuFindFiles_Click();
+    window.FindFiles("*.*");
     const std::string deep = "C:\\" + kCjkFolder + "\\";
     // The test drive stands for a root with its folder's "." and "..".
     const std::vector<std::string> expected = {
@@ -70,13 +63,12 @@ TEST_F(ExfatDrive, NamesOf255UnitsAreCountedListedAndEnteredWhole) {
     EXPECT_EQ(Sorted(toolkit.listLines), Sorted(expected));
 
     // One question mark a UTF-16 unit on Windows: 255 of them match every name here.
-    toolkit.QueueAnswer(Repeat("?", 255));
-    form.mnuFindFiles_Click();
+    window.FindFiles(Repeat("?", 255));
     EXPECT_EQ(Sorted(toolkit.listLines),
               Sorted({"C:\\" + kCjk, "C:\\" + kEmoji, "C:\\" + kCjkFolder, deep + kCjk,
                       deep + kEmoji}));
 
-    const SearchResult inside = SearchAll(*files, deep + kEmoji + "\\*");
+    const SearchResult inside = SearchAll(window.files, deep + kEmoji + "\\*");
     EXPECT_EQ(Sorted(inside.names), Sorted({".", "..", "inner.txt"}));
 }
 
