@@ -24,11 +24,9 @@
 #include <thread>
 #include <vector>
 
-#include "tests/support/drive_search.h"
-#include "tests/support/fake_toolkit.h"
+#include "tests/support/form_driver.h"
 #include "tests/support/search_results.h"
 #include "tests/support/temp_tree.h"
-#include "window/form1.h"
 
 namespace halvory::testing {
 namespace {
@@ -62,8 +60,7 @@ protected:
     void TearDown() override {
         if (daemon_ <= 0) return;
         // The search keeps its drive's root open, and that root is the volume's.
-        form_.reset();
-        files_.reset();
+        window_.reset();
         if (umount2(mountPoint_.c_str(), 0) != 0) ADD_FAILURE() << "umount: " << strerror(errno);
         // The daemon ends with its mount; it releases the loop device, which then detaches.
         for (int i = 0; i < 100 && waitpid(daemon_, nullptr, WNOHANG) == 0; ++i) {
@@ -158,10 +155,7 @@ protected:
 
     // The program's window over drive C:, the volume's root.
     void Open() {
-        files_ = MakeDriveSearch({{'C', mountPoint_}});
-        form_ = std::make_unique<Form1>(*files_, toolkit_);
-        form_->Form_Load();
-        form_->Form_Resize();
+        window_ = std::make_unique<FormDriver>(DriveRoots{{'C', mountPoint_}});
     }
 
     void Make(const std::string& relative, bool folder) {
@@ -178,9 +172,7 @@ protected:
     TempTree work_;
     fs::path mountPoint_;
     pid_t daemon_ = 0;
-    FakeToolkit toolkit_;
-    std::unique_ptr<FileSearch> files_;
-    std::unique_ptr<Form1> form_;
+    std::unique_ptr<FormDriver> window_;
 };
 
 TEST_F(ExfatVolume, LongNamesAreCountedListedAndEnteredWhole) {
@@ -195,13 +187,13 @@ TEST_F(ExfatVolume, LongNamesAreCountedListedAndEnteredWhole) {
     Make(kCjkFolder + "/" + kBytes + "/inner.txt", false);
     Open();
 
-    toolkit_.QueueAnswer("C:\\");
-    form_->mnuFolderInfo_Click();
-    ASSERT_EQ(toolkit_.messages.size(), 1u);
-    EXPECT_EQ(toolkit_.messages[0].text, "Total folders: \t3\r\nTotal files: \t5");
+    window_->toolkit.QueueAnswer("C:\\");
+    window_->form.mnuFolderInfo_Click();
+    ASSERT_EQ(window_->toolkit.messages.size(), 1u);
+    EXPECT_EQ(window_->toolkit.messages[0].text, "Total folders: \t3\r\nTotal files: \t5");
 
-    toolkit_.QueueAnswer("*");
-    form_->mnuFindFiles_Click();
+    window_->toolkit.QueueAnswer("*");
+    window_->form.mnuFindFiles_Click();
     const std::string deep = "C:\\" + kCjkFolder + "\\";
     const std::vector<std::string> expected = {
         "C:\\" + kCjk,
@@ -219,24 +211,24 @@ TEST_F(ExfatVolume, LongNamesAreCountedListedAndEnteredWhole) {
         deep + kBytes + "\\..",
         deep + kBytes + "\\inner.txt",
     };
-    EXPECT_EQ(Sorted(toolkit_.listLines), Sorted(expected));
+    EXPECT_EQ(Sorted(window_->toolkit.listLines), Sorted(expected));
 
     // Patterns as long as the names find them, in another case too.
-    toolkit_.QueueAnswer(Repeat("?", 255));
-    form_->mnuFindFiles_Click();
-    EXPECT_EQ(Sorted(toolkit_.listLines),
+    window_->toolkit.QueueAnswer(Repeat("?", 255));
+    window_->form.mnuFindFiles_Click();
+    EXPECT_EQ(Sorted(window_->toolkit.listLines),
               Sorted({"C:\\" + kCjk, "C:\\" + kBytes, "C:\\" + kEmoji + "\\" + kCjk,
                       "C:\\" + kCjkFolder, deep + kBytes}));
-    toolkit_.QueueAnswer(Repeat("N", 251) + ".TXT");
-    form_->mnuFindFiles_Click();
-    EXPECT_EQ(Sorted(toolkit_.listLines), Sorted({"C:\\" + kBytes, deep + kBytes}));
+    window_->toolkit.QueueAnswer(Repeat("N", 251) + ".TXT");
+    window_->form.mnuFindFiles_Click();
+    EXPECT_EQ(Sorted(window_->toolkit.listLines), Sorted({"C:\\" + kBytes, deep + kBytes}));
 
     // The folder with the longest name is a path Folder Info takes.
-    toolkit_.QueueAnswer(deep);
-    form_->mnuFolderInfo_Click();
-    ASSERT_EQ(toolkit_.messages.size(), 2u);
-    EXPECT_EQ(toolkit_.messages[1].title, "Folder Info for: " + deep);
-    EXPECT_EQ(toolkit_.messages[1].text, "Total folders: \t1\r\nTotal files: \t2");
+    window_->toolkit.QueueAnswer(deep);
+    window_->form.mnuFolderInfo_Click();
+    ASSERT_EQ(window_->toolkit.messages.size(), 2u);
+    EXPECT_EQ(window_->toolkit.messages[1].title, "Folder Info for: " + deep);
+    EXPECT_EQ(window_->toolkit.messages[1].text, "Total folders: \t1\r\nTotal files: \t2");
 }
 
 }  // namespace
