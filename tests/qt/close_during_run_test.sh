@@ -4,8 +4,8 @@
 #
 # The run is held where it is while the close is sent: the program is stopped (SIGSTOP) during
 # the walk of a fixture of empty folders, and the folders' access times tell whether the walk
-# had read them all by then. Only when it had not is the close sent and the program let go on,
-# to meet the close at its next pump; a walk that was over already is tried again on a fixture
+# had read them all by then. Only when it had not is the close sent, and once the window
+# manager has passed it on, the program is let go on, to meet it at its next pump; a walk that was over already is tried again on a fixture
 # twice as large. No step depends on how fast the machine walks.
 # Usage: close_during_run_test.sh PATH_TO_HALVORY
 set -euo pipefail
@@ -33,6 +33,16 @@ wait_for_walk() {
     while [ "$SECONDS" -lt "$end" ]; do walk_began && return 0; done
     return 1
 }
+# Returns once the window manager has handled the events sent before: it changes its count of
+# desktops, asked for now, only after those, and the count shows on the root window.
+desktops() { xprop -root _NET_NUMBER_OF_DESKTOPS | awk '{ print $3 }'; }
+desktops_are() { [ "$(desktops)" = "$1" ]; }
+window_manager_caught_up() {
+    local count
+    count=$(($(desktops) + 1))
+    xdotool set_num_desktops "$count"
+    poll 10 desktops_are "$count"
+}
 leaves_unread() { printf '%s\0' "${leaves[@]}" | xargs -0 stat -c %X | grep -c "^$unread\$" || true; }
 
 # Whether this file system keeps access times at all.
@@ -57,6 +67,7 @@ for groups in 2 4 8 16 32 64; do
         # The window manager asks the stopped program to close; it finds the request at its
         # next pump once it goes on.
         xdotool key --clearmodifiers alt+F4
+        window_manager_caught_up || { echo "the window manager did not answer"; exit 1; }
         kill -CONT "$pid"
         close_status=0
         wait_for_exit "$pid" 15 || close_status=$?
