@@ -39,6 +39,7 @@ public:
     BOOL FindNextFileA(SearchHandle search, WIN32_FIND_DATA* findData) override;
     BOOL FindClose(SearchHandle search) override;
     DWORD GetLastError() override { return injectedError_ ? injectedError_ : inner_.GetLastError(); }
+    std::string DrivePathOf(std::string_view typed) override { return inner_.DrivePathOf(typed); }
 
 private:
     FileSearch& inner_;
