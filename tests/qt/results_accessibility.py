@@ -13,7 +13,8 @@ import pyatspi
 from gi.repository import GLib
 
 program, fixture, token, session_dir = sys.argv[1:5]
-pattern = "*%s*" % token
+# A Linux path scopes the run to the fixture.
+pattern = os.path.join(fixture, "*%s*" % token)
 summary = 'Find File(s): 2 items found matching "%s"' % pattern
 expected = sorted("C:" + os.path.join(fixture, name).replace("/", "\\")
                   for name in ("one %s.txt" % token, "two %s.txt" % token))
@@ -121,7 +122,7 @@ try:
     xdotool("key", "Return")
 
     strip = wait("the status bar", 20, lambda: find(app, pyatspi.ROLE_STATUS_BAR))
-    # The walk of the whole machine takes seconds, longer under the sanitizers.
+    # Longer under the sanitizers.
     wait("the summary on the status bar", 120, lambda: strip.name.startswith("Find File(s): "))
     if strip.name != summary:
         fail("the status bar reads %r, expected %r" % (strip.name, summary))
@@ -143,7 +144,12 @@ try:
         if results.getChildAtIndex(i).getRole() != pyatspi.ROLE_LIST_ITEM:
             fail("item %d is a %s, not a list item" % (i, results.getChildAtIndex(i).getRoleName()))
 
-    xdotool("windowactivate", "--sync", window)
+    # The run ended with the keyboard in the list, which describes itself with the summary, so
+    # that a screen reader speaks it as the focus arrives.
+    wait("the list to have the focus", 10,
+         lambda: results.getState().contains(pyatspi.STATE_FOCUSED))
+    if results.description != summary:
+        fail("the list's description is %r, expected %r" % (results.description, summary))
     xdotool("key", "--clearmodifiers", "Down")
     first = results.getChildAtIndex(0)
     wait("the current row to be selected",
@@ -161,6 +167,22 @@ try:
     if table.nRows != 2 or list(table.getSelectedRows()) != [0]:
         fail("the table reads %d rows, %r selected" % (table.nRows, list(table.getSelectedRows())))
     print("list items %r, the first selected and focused; status bar %r" % (names, strip.name))
+
+    # Folder Info chosen on the menu bar by keyboard: once its report is closed, the focus has
+    # left the bar for the list.
+    xdotool("key", "--clearmodifiers", "F10", "Right", "Return")
+    prompt = wait("the Folder Info prompt", 20, lambda: xdotool("search", "--onlyvisible", "--name", "^Folder Info$").split())[0]
+    xdotool("windowactivate", "--sync", prompt)
+    xdotool("key", "--clearmodifiers", "ctrl+a")
+    xdotool("type", "--delay", "20", fixture)
+    xdotool("key", "Return")
+    report = wait("the report", 20, lambda: xdotool("search", "--onlyvisible", "--name", "^Folder Info for: ").split())[0]
+    xdotool("windowactivate", "--sync", report)
+    xdotool("key", "--clearmodifiers", "Return")
+    results = find(app, pyatspi.ROLE_LIST)
+    wait("the list to have the focus after Folder Info", 10,
+         lambda: results.getState().contains(pyatspi.STATE_FOCUSED))
+    print("after Folder Info the list has the focus")
 
     xdotool("windowactivate", "--sync", window)
     xdotool("key", "--clearmodifiers", "alt+F4")

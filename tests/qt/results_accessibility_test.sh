@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The real program under a virtual X server, read over AT-SPI as a screen reader reads it, in a
 # session bus of the test's own with the accessibility bus and registry started on demand:
-# after a Find Files run for a pattern only a fixture folder matches, the window shows a list
+# after a Find Files run of a fixture folder, the keyboard is in a list described by the summary,
 # whose items are named with the result paths, the current row is selected and focused, and the
 # strip is a status bar named with the summary.
 # Usage: results_accessibility_test.sh PATH_TO_HALVORY
