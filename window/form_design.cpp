@@ -13,11 +13,11 @@ int Scaled(int design, int unit, int standardUnit) {
 }
 }  // namespace
 
-ClientSize FirstClientSize(FontUnits font, FontUnits standardFont) {
-    return {std::max(kClientWidth96, Scaled(kClientWidth96, font.averageCharWidth,
-                                             standardFont.averageCharWidth)),
-            std::max(kClientHeight96,
-                     Scaled(kClientHeight96, font.lineHeight, standardFont.lineHeight))};
+ClientSize FirstClientSize(FontUnits font, FontUnits standardFont, ClientSize room) {
+    const int width = Scaled(kClientWidth96, font.averageCharWidth, standardFont.averageCharWidth);
+    const int height = Scaled(kClientHeight96, font.lineHeight, standardFont.lineHeight);
+    return {std::max(kClientWidth96, std::min(width, room.width)),
+            std::max(kClientHeight96, std::min(height, room.height))};
 }
 
 }  // namespace halvory

@@ -33,8 +33,9 @@ struct ClientSize {
 };
 // The window's first client size at the font it shows, where the design size holds at the
 // platform's standard font: wider as the font's characters are, higher as its lines are, never
-// smaller than the design.
-ClientSize FirstClientSize(FontUnits font, FontUnits standardFont);
+// smaller than the design; and, grown, no larger than the room the screen leaves for it, so
+// that no part of the window starts off the screen.
+ClientSize FirstClientSize(FontUnits font, FontUnits standardFont, ClientSize room);
 
 // The strip's text changes every folder of a walk; it is painted at most this often, since a
 // paint each change would cost the walk more than the walk itself.

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMenuBar>
+#include <QScreen>
 #include <QShortcut>
 
 #include "platform/qt/client_area.h"
@@ -47,9 +48,15 @@ QSize FormWindow::FirstClientSize() const {
     standard.setPointSize(kStandardPointSize);
     const QFontMetrics shown(font());
     const QFontMetrics designed(standard);
+    // The room on the screen, less the window manager's frame and the menu bar, which are
+    // not known before the window is shown: a title bar's and a border's worth of each line.
+    const QSize available = screen()->availableGeometry().size();
+    const int frame = 2 * shown.height();
+    const ClientSize room{available.width() - frame,
+                          available.height() - frame - menuBar()->sizeHint().height()};
     const ClientSize size =
         halvory::FirstClientSize({shown.averageCharWidth(), shown.height()},
-                                 {designed.averageCharWidth(), designed.height()});
+                                 {designed.averageCharWidth(), designed.height()}, room);
     return {size.width, size.height};
 }
 
