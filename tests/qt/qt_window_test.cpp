@@ -199,10 +199,14 @@ private slots:
         QCOMPARE(p.Strip()->geometry(),
                  QRect(0, height - p.Strip()->height(), width, p.Strip()->height()));
 
-        // A run's summary fits whole, its count and its pattern.
+        // A run's summary fits whole, its count and its pattern, where the screen left the
+        // window room to grow (the offscreen screen is 800 pixels wide); where it did not, it
+        // loses the middle of its pattern, never the words before it.
         const std::string summary = "Find File(s): 6 items found matching \"*.uxdoc\"";
         p.toolkit.StripPrint(summary);
-        QCOMPARE(p.Strip()->ShownLine(0), QString::fromStdString(summary));
+        const QString shownSummary = p.Strip()->ShownLine(0);
+        if (pointSize <= 13) QCOMPARE(shownSummary, QString::fromStdString(summary));
+        QVERIFY(shownSummary.startsWith("Find File(s): 6 items found matching \""));
         p.toolkit.StripClear();
 
         // A line wider than the strip loses its middle, and keeps its start and its end.
