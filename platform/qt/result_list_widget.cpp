@@ -233,7 +233,7 @@ void ResultListWidget::keyPressEvent(QKeyEvent* event) {
         results::GestureEffect effect;
         const std::int64_t row = selection_.RowForMenu(View(), &effect);
         Show(effect);
-        if (row >= 0) OpenMenu(RowRect(row).center());
+        if (row >= 0) OpenMenu(RowRect(row).center(), MenuOpenedBy::Keyboard);
     } else if (key == Qt::Key_Space && (mods == Qt::NoModifier || mods == Qt::ControlModifier)) {
         Show(selection_.Space(mods == Qt::ControlModifier, View()));
     } else if (const auto move = MoveKeyOf(key);
@@ -296,17 +296,17 @@ void ResultListWidget::mouseDoubleClickEvent(QMouseEvent* event) {
 void ResultListWidget::contextMenuEvent(QContextMenuEvent* event) {
     if (event->reason() == QContextMenuEvent::Mouse) {
         // A mouse's menu event comes to the viewport, in its coordinates.
-        if (RowAt(event->pos()) >= 0) OpenMenu(event->pos());
+        if (RowAt(event->pos()) >= 0) OpenMenu(event->pos(), MenuOpenedBy::Mouse);
     } else {
         results::GestureEffect effect;
         const std::int64_t row = selection_.RowForMenu(View(), &effect);
         Show(effect);
-        if (row >= 0) OpenMenu(RowRect(row).center());
+        if (row >= 0) OpenMenu(RowRect(row).center(), MenuOpenedBy::Keyboard);
     }
     event->accept();
 }
 
-void ResultListWidget::OpenMenu(QPoint viewportPos) {
+void ResultListWidget::OpenMenu(QPoint viewportPos, MenuOpenedBy openedBy) {
     if (rows_ == 0 || menu_ || CurrentRow() < 0) return;
     auto* menu = new QMenu(this);
     menu->setObjectName("ResultMenu");
@@ -327,6 +327,16 @@ void ResultListWidget::OpenMenu(QPoint viewportPos) {
     menu_ = menu;
     // Not exec(): a run goes on while the menu is open.
     menu->popup(viewport()->mapToGlobal(viewportPos));
+    // Opened from the keyboard, the menu starts on its first item, as a menu bar's does: the
+    // arrows start from there and a screen reader speaks it.
+    if (openedBy == MenuOpenedBy::Keyboard) {
+        for (QAction* action : menu->actions()) {
+            if (action->isEnabled() && !action->isSeparator()) {
+                menu->setActiveAction(action);
+                break;
+            }
+        }
+    }
 }
 
 void ResultListWidget::Carry(results::ResultCommand command) {

@@ -105,7 +105,8 @@ private:
     void RevealCurrent();
     // The row at a point of the viewport, or -1.
     std::int64_t RowAt(QPoint point) const;
-    void OpenMenu(QPoint viewportPos);
+    enum class MenuOpenedBy { Mouse, Keyboard };
+    void OpenMenu(QPoint viewportPos, MenuOpenedBy openedBy);
     void Carry(results::ResultCommand command);
     void OpenCurrent();
     void CopySelection();

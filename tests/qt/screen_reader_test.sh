@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# The real program under a virtual X server with Orca, the screen reader, in a session bus of
+# the test's own; what Orca says is read from its debug log. A Find Files run chosen on the
+# menu bar by keyboard: its end is spoken once with no key pressed (the list and the summary),
+# Down speaks the first result's path, the Menu key the context menu's first item.
+# Usage: screen_reader_test.sh PATH_TO_HALVORY
+set -euo pipefail
+program=$(realpath "$1")
+if ! command -v orca >/dev/null || ! command -v dbus-run-session >/dev/null; then
+    echo "orca or dbus is not installed (tools/install-deps installs them): skipped"
+    exit 77
+fi
+# Orca and the accessibility bus it starts end with the session bus.
+if [ -z "${HALVORY_OWN_SESSION_BUS:-}" ]; then
+    unset DBUS_SESSION_BUS_ADDRESS AT_SPI_BUS_ADDRESS
+    exec env HALVORY_OWN_SESSION_BUS=1 dbus-run-session -- "$0" "$@"
+fi
+source "$(dirname "$0")/../support/x_session.sh"
+start_x_session
+
+home=$(mktemp -d /tmp/halvory-orca-XXXXXX)
+trap 'rm -rf "$home"; end_x_session' EXIT
+mkdir -p "$home/notes"
+touch "$home/notes/only.txt"
+export HOME=$home QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+# Orca speaks through a stand-in speech server that writes each utterance to a file as it
+# comes; its own debug log is kept for a failure.
+speech=$session_dir/speech.txt
+touch "$speech"
+/usr/bin/python3 "$(dirname "$0")/speech_recorder.py" "$session_dir/speech.sock" "$speech" &
+session_pids+=($!)
+poll 10 test -S "$session_dir/speech.sock" || { echo "the speech recorder did not start"; exit 1; }
+SPEECHD_ADDRESS=unix_socket:$session_dir/speech.sock orca --replace -u "$home/orca" \
+    --debug-file="$session_dir/orca.log" >"$session_dir/orca.out" 2>&1 &
+session_pids+=($!)
+
+# What Orca has said, one utterance a line, in order.
+spoken() { cat "$speech"; }
+said() { grep -qF -- "$1" "$speech"; }
+said_after() { sed -n "$(($1 + 1)),\$p" "$speech" | grep -qF -- "$2"; }
+heard() { wc -l <"$speech"; }
+fail() { echo "$1"; echo "Orca said:"; sed 's/^/  /' "$speech"; exit 1; }
+
+poll 30 said 'Screen reader on' || fail "Orca did not start"
+start_program "$program"
+poll 20 said 'Halvory frame' || fail "Orca did not see the window"
+
+summary='Find File(s): 1 items found matching "~/*.txt"'
+row='C:'${home//\//\\}'\notes\only.txt'
+xdotool key --clearmodifiers F10 Return
+prompt=$(wait_for_window '^Find File\(s\)$') || exit 1
+focus_window "$prompt"
+xdotool key --clearmodifiers ctrl+a
+xdotool type --delay 20 '~/*.txt'
+xdotool key --clearmodifiers Return
+poll 20 said "$summary" || fail "the run's end was not spoken"
+# Spoken once: the announcement and the focus's arrival in the list are one utterance.
+sleep 1
+[ "$(grep -cF -- "$summary" "$speech")" -eq 1 ] || fail "the summary was spoken more than once"
+
+before=$(heard)
+xdotool key --clearmodifiers Down
+poll 10 said_after "$before" "$row" || fail "Down did not speak the result '$row'"
+
+before=$(heard)
+xdotool key --clearmodifiers Menu
+poll 10 said_after "$before" 'Open' || fail "the context menu's first item was not spoken"
+xdotool key --clearmodifiers Escape
+
+echo "Orca said, from the run's end on:"
+sed -n "/^Results/,\$p" "$speech" | sed 's/^/  /'
+# Qt's bridge writes keyEventError when the screen reader is slow to answer for a key it was
+# shown: the bridge's matter, not the program's, which must otherwise write nothing.
+close_window "$window"
+status=0
+wait_for_exit "$pid" 15 || status=$?
+[ "$status" -eq 0 ] || { echo "exit code $status"; cat "$session_dir/stderr"; exit 1; }
+if grep -v 'QSpiApplication::keyEventError' "$session_dir/stderr" | grep -q .; then
+    echo "output on stderr:"; cat "$session_dir/stderr"; exit 1
+fi
