@@ -69,8 +69,8 @@ start_program() {
     focus_window "$window"
 }
 
-# find_files PATTERN: chooses Find Files in the window (it has no mnemonic at start, so it is
-# clicked on the menu bar) and answers its prompt with the pattern.
+# find_files PATTERN: chooses Find Files in the window with a click on the menu bar (the
+# keyboard's ways are tested on their own) and answers its prompt with the pattern.
 find_files() {
     xdotool mousemove --window "$window" 30 10 click 1
     local prompt
