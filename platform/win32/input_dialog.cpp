@@ -68,16 +68,17 @@ struct Exchange {
     std::exception_ptr failure;
 };
 
-std::string Terminated(std::string_view text) { return std::string(text); }
+// The texts as the narrow functions take them, ended by a NUL.
+std::string NulEnded(std::string_view text) { return std::string(text); }
 
 INT_PTR HandleDialogMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_INITDIALOG: {
             auto* exchange = reinterpret_cast<Exchange*>(lParam);
             SetWindowLongPtrA(dialog, DWLP_USER, lParam);
-            SetWindowTextA(dialog, Terminated(exchange->title).c_str());
-            SetDlgItemTextA(dialog, kPromptId, Terminated(exchange->prompt).c_str());
-            SetDlgItemTextA(dialog, kAnswerId, Terminated(exchange->defaultAnswer).c_str());
+            SetWindowTextA(dialog, NulEnded(exchange->title).c_str());
+            SetDlgItemTextA(dialog, kPromptId, NulEnded(exchange->prompt).c_str());
+            SetDlgItemTextA(dialog, kAnswerId, NulEnded(exchange->defaultAnswer).c_str());
             const HWND answer = GetDlgItem(dialog, kAnswerId);
             SendMessageA(answer, EM_SETSEL, 0, -1);
             SetFocus(answer);

@@ -1,7 +1,12 @@
 // Both come from hooks of this thread, set for the life of the box: the CBT hook sees the box
 // once it is laid out, as it is activated, and the keyboard hook sees Ctrl+C before the box's
 // focused button does. Where user32 copies on Ctrl+C itself, it writes the same text after us.
+// Our headers come before windows.h, whose macros would otherwise rewrite the names they declare.
 #include "platform/win32/message_box.h"
+
+#include "platform/win32/clipboard.h"
+#include "platform/win32/wide_names.h"
+#include "window/message_box_copy.h"
 
 #include <windows.h>
 
@@ -13,21 +18,14 @@ namespace halvory::win32 {
 namespace {
 
 struct OpenBox {
-    std::wstring text, title;
+    std::string_view text, title;
+    std::wstring wideTitle;
     HWND box = nullptr;
     WNDPROC boxProcedure = nullptr;
     HHOOK activation = nullptr, keyboard = nullptr;
 };
 
 thread_local OpenBox* openBox = nullptr;
-
-std::wstring Wide(std::string_view utf8) {
-    std::wstring wide(utf8.size(), L'\0');
-    wide.resize(static_cast<size_t>(MultiByteToWideChar(
-        CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(),
-        static_cast<int>(wide.size()))));
-    return wide;
-}
 
 // The width the box's frame needs for its whole title: the text in the caption font, the
 // window menu's icon and room for three caption buttons. A window manager that draws the frame
@@ -127,26 +125,11 @@ LRESULT CALLBACK UntilShown(HWND box, UINT message, WPARAM wParam, LPARAM lParam
     return CallWindowProcW(boxProcedure, box, message, wParam, lParam);
 }
 
-// Title, text and button between lines of dashes, as Windows copies a message box.
 void CopyBox(const OpenBox& open) {
-    const std::wstring rule = L"---------------------------\r\n";
     wchar_t button[64] = L"OK";
     if (open.box != nullptr) GetDlgItemTextW(open.box, IDOK, button, 64);
-    const std::wstring copy = rule + open.title + L"\r\n" + rule + open.text + L"\r\n" + rule +
-                              button + L"   \r\n" + rule;
-    if (!OpenClipboard(open.box)) return;
-    EmptyClipboard();
-    const size_t bytes = (copy.size() + 1) * sizeof(wchar_t);
-    if (const HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes)) {
-        if (void* target = GlobalLock(memory)) {
-            CopyMemory(target, copy.c_str(), bytes);
-            GlobalUnlock(memory);
-            if (SetClipboardData(CF_UNICODETEXT, memory) == nullptr) GlobalFree(memory);
-        } else {
-            GlobalFree(memory);
-        }
-    }
-    CloseClipboard();
+    const std::string copy = MessageBoxCopyText(open.title, open.text, {Utf8(button)}, "\r\n");
+    PutOnClipboard(reinterpret_cast<std::intptr_t>(open.box), Wide(copy));
 }
 
 LRESULT CALLBACK OnActivation(int code, WPARAM wParam, LPARAM lParam) {
@@ -158,7 +141,7 @@ LRESULT CALLBACK OnActivation(int code, WPARAM wParam, LPARAM lParam) {
             open->box = window;
             if (IsWindowVisible(window)) {
                 try {
-                    FitTitle(window, open->title);
+                    FitTitle(window, open->wideTitle);
                 } catch (...) {
                     // The box keeps its own width.
                 }
@@ -189,15 +172,15 @@ LRESULT CALLBACK OnKey(int code, WPARAM wParam, LPARAM lParam) {
 
 int ShowMessageBox(std::intptr_t owner, std::string_view text, std::string_view title,
                    unsigned style) {
-    const std::string narrowText(text), narrowTitle(title);
-    OpenBox open{Wide(text), Wide(title)};
+    const std::wstring wideText = Wide(text);
+    OpenBox open{text, title, Wide(title)};
     OpenBox* outer = openBox;
     openBox = &open;
     const DWORD thread = GetCurrentThreadId();
     open.activation = SetWindowsHookExW(WH_CBT, OnActivation, nullptr, thread);
     open.keyboard = SetWindowsHookExW(WH_KEYBOARD, OnKey, nullptr, thread);
-    const int reply = MessageBoxA(reinterpret_cast<HWND>(owner), narrowText.c_str(),
-                                  narrowTitle.c_str(), style);
+    const int reply = MessageBoxW(reinterpret_cast<HWND>(owner), wideText.c_str(),
+                                  open.wideTitle.c_str(), style);
     if (open.keyboard != nullptr) UnhookWindowsHookEx(open.keyboard);
     if (open.activation != nullptr) UnhookWindowsHookEx(open.activation);
     openBox = outer;

@@ -3,14 +3,16 @@
 // own names for the system's constants; the values are the same (checked where ours are used).
 #include "platform/win32/win32_toolkit.h"
 
+#include "platform/form_handler_call.h"
 #include "platform/win32/icon_resource.h"
 #include "platform/win32/input_dialog.h"
 #include "platform/win32/message_box.h"
+#include "platform/win32/wide_names.h"
+#include "window/form_design.h"
 
 #include <windows.h>
 
 #include <algorithm>
-#include <new>
 #include <string>
 
 namespace halvory::win32 {
@@ -18,12 +20,6 @@ namespace halvory::win32 {
 namespace {
 
 constexpr char kFormClass[] = "HalvoryForm1";
-constexpr char kStripClass[] = "HalvoryPicture1";
-constexpr UINT_PTR kStripPaintTimer = 1;
-// How often at most the strip is repainted during a run: the text changes every folder, far
-// more often than anyone can read it.
-constexpr UINT kStripPaintMilliseconds = 50;
-constexpr int kClientWidth96 = 450, kClientHeight96 = 238, kStripHeight96 = 17;
 constexpr DWORD kFormStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
 
 HWND Hwnd(WindowHandle handle) { return reinterpret_cast<HWND>(handle); }
@@ -33,14 +29,6 @@ UINT MenuId(MenuCommand command) { return command == MenuCommand::mnuFindFiles ?
 
 Win32Toolkit* ToolkitOf(HWND window) {
     return reinterpret_cast<Win32Toolkit*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-}
-
-void Remember(HWND window, UINT message, LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-        const auto* create = reinterpret_cast<const CREATESTRUCTA*>(lParam);
-        SetWindowLongPtrA(window, GWLP_USERDATA,
-                          reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-    }
 }
 
 // The program's icon at the size the system shows in the given place, drawn from the nearest of
@@ -63,51 +51,40 @@ int LineHeight(WindowHandle font) {
     return metrics.tmHeight;
 }
 
-// A handler that failed has left the form half-way through a step (a caption "&Stop!", a flag
-// set), so the program does not go on: it says why it ends, and ends with exit code 1. Nothing
-// here allocates, as the failure is most often the lack of memory.
-int ReportFailure(const std::exception_ptr& failure) noexcept {
-    const char* text = "Halvory has met an error it cannot recover from and ends.";
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::bad_alloc&) {
-        text = "Halvory has run out of memory and ends.";
-    } catch (const std::exception& error) {
-        text = error.what();
-    } catch (...) {
-    }
-    MessageBoxA(nullptr, text, "Halvory", MB_OK | MB_ICONERROR);
-    return 1;
-}
-
 }  // namespace
 
-// The window procedures of the form and of the strip: they turn messages into calls of the
-// form's handlers and into the strip's painting.
+// The form's window procedure: it turns messages into calls of the form's handlers.
 struct WindowProcedures {
     static LRESULT CALLBACK Form(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-        Remember(window, message, lParam);
+        if (message == WM_NCCREATE) {  // the toolkit comes with the window's creation
+            const auto* create = reinterpret_cast<const CREATESTRUCTA*>(lParam);
+            SetWindowLongPtrA(window, GWLP_USERDATA,
+                              reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+        }
         Win32Toolkit* toolkit = ToolkitOf(window);
         if (toolkit == nullptr) return DefWindowProcA(window, message, wParam, lParam);
+        FormEvents* const form = toolkit->form_;
         switch (message) {
             case WM_COMMAND:
                 if (HIWORD(wParam) == 0 && lParam == 0) {  // from the menu
                     if (LOWORD(wParam) == MenuId(MenuCommand::mnuFindFiles)) {
-                        toolkit->CallForm([&] { toolkit->form_->mnuFindFiles_Click(); });
+                        toolkit->CallForm([form] { form->mnuFindFiles_Click(); });
                     } else if (LOWORD(wParam) == MenuId(MenuCommand::mnuFolderInfo)) {
-                        toolkit->CallForm([&] { toolkit->form_->mnuFolderInfo_Click(); });
+                        toolkit->CallForm([form] { form->mnuFolderInfo_Click(); });
                     }
                     return 0;
                 }
-                if (lParam == toolkit->list_) toolkit->results_.Notified(HIWORD(wParam));
+                if (lParam == toolkit->list_ && HIWORD(wParam) == LBN_DBLCLK) {
+                    toolkit->results_.DoubleClicked();
+                }
                 break;
             case WM_SIZE:
                 toolkit->DockStrip();
-                if (toolkit->loaded_) toolkit->CallForm([&] { toolkit->form_->Form_Resize(); });
+                if (toolkit->loaded_) toolkit->CallForm([form] { form->Form_Resize(); });
                 return 0;
             case WM_CLOSE: {
                 int cancel = 0;
-                toolkit->CallForm([&] { toolkit->form_->Form_Unload(cancel); });
+                toolkit->CallForm([form, &cancel] { form->Form_Unload(cancel); });
                 if (cancel == 0) toolkit->EndProgram();
                 return 0;  // never DefWindowProc: it would destroy the window under a run
             }
@@ -130,51 +107,6 @@ struct WindowProcedures {
         }
         return DefWindowProcA(window, message, wParam, lParam);
     }
-
-    static LRESULT CALLBACK Strip(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-        Remember(window, message, lParam);
-        Win32Toolkit* toolkit = ToolkitOf(window);
-        if (toolkit == nullptr) return DefWindowProcA(window, message, wParam, lParam);
-        switch (message) {
-            case WM_TIMER:
-                if (wParam == kStripPaintTimer) {
-                    KillTimer(window, kStripPaintTimer);
-                    toolkit->stripPaintPending_ = false;
-                    toolkit->PublishStripText();
-                    InvalidateRect(window, nullptr, FALSE);
-                }
-                return 0;
-            case WM_ERASEBKGND:
-                return 1;  // painted whole in WM_PAINT, without flicker
-            case WM_PAINT: {
-                PAINTSTRUCT paint;
-                const HDC dc = BeginPaint(window, &paint);
-                RECT client;
-                GetClientRect(window, &client);
-                FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
-                const HGDIOBJ oldFont = SelectObject(dc, reinterpret_cast<HGDIOBJ>(toolkit->font_));
-                SetBkMode(dc, TRANSPARENT);
-                SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
-                TEXTMETRICA metrics;
-                GetTextMetricsA(dc, &metrics);
-                // A line too long for the strip loses the middle of its path to an ellipsis,
-                // keeping the drive and the innermost folder; one below the strip's height is
-                // cut by its edge.
-                RECT line = client;
-                for (const std::string& text : toolkit->stripLines_) {
-                    if (line.top >= client.bottom) break;
-                    line.bottom = line.top + metrics.tmHeight;
-                    DrawTextA(dc, text.data(), static_cast<int>(text.size()), &line,
-                              DT_SINGLELINE | DT_NOPREFIX | DT_PATH_ELLIPSIS);
-                    line.top = line.bottom;
-                }
-                SelectObject(dc, oldFont);
-                EndPaint(window, &paint);
-                return 0;
-            }
-        }
-        return DefWindowProcA(window, message, wParam, lParam);
-    }
 };
 
 Win32Toolkit::~Win32Toolkit() {
@@ -183,21 +115,15 @@ Win32Toolkit::~Win32Toolkit() {
 }
 
 template <typename Handler>
-void Win32Toolkit::CallForm(Handler handler) {
+void Win32Toolkit::CallForm(Handler&& handler) {
     if (ended_ || form_ == nullptr) return;
-    try {
-        handler();
-    } catch (const ProgramEnded&) {
-        // The run that the handler started has unwound; the program ends at the main loop.
-    } catch (...) {
-        failure_ = std::current_exception();
-        EndProgram();
-    }
+    // A failure is the form's to tell; a ProgramEnded has unwound the run that the handler
+    // started, and the program ends at the main loop.
+    CallFormHandler(*form_, std::forward<Handler>(handler));
 }
 
 void Win32Toolkit::CreateWindows() {
     const HINSTANCE instance = GetModuleHandleA(nullptr);
-
     WNDCLASSEXA form{};
     form.cbSize = sizeof form;
     form.lpfnWndProc = WindowProcedures::Form;
@@ -208,13 +134,6 @@ void Win32Toolkit::CreateWindows() {
     form.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
     form.lpszClassName = kFormClass;
     RegisterClassExA(&form);
-
-    WNDCLASSEXA strip = form;
-    strip.lpfnWndProc = WindowProcedures::Strip;
-    strip.hIcon = nullptr;
-    strip.hIconSm = nullptr;
-    strip.lpszClassName = kStripClass;
-    RegisterClassExA(&strip);
 
     // The process is dpi aware (its manifest says so): sizes given at 96 dpi are scaled here.
     const HDC screen = GetDC(nullptr);
@@ -227,21 +146,29 @@ void Win32Toolkit::CreateWindows() {
     metrics.cbSize = sizeof metrics;
     SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
     font_ = Handle(CreateFontIndirectA(&metrics.lfMessageFont));
-    // At least one whole line of the strip's font: a larger font than 17 pixels at 96 dpi
-    // hold would lose the bottoms of g and p.
+    // At least one whole line of the strip's font: a font larger than the design's strip
+    // would lose the bottoms of g and p.
     stripHeight_ = std::max(MulDiv(kStripHeight96, dpi_, 96), LineHeight(font_));
 
+    CreateForm(clientWidth, clientHeight);
+    CreateList(clientWidth, clientHeight);
+    strip_.Create(main_, font_);
+    DockStrip();
+}
+
+void Win32Toolkit::CreateForm(int clientWidth, int clientHeight) {
     // Two top-level commands and no submenus: choosing one, or its mnemonic, runs it.
     const HMENU menu = CreateMenu();
-    AppendMenuA(menu, MF_STRING, MenuId(MenuCommand::mnuFindFiles), "Find File(s)...");
-    AppendMenuA(menu, MF_STRING, MenuId(MenuCommand::mnuFolderInfo), "Folder &Info...");
+    AppendMenuA(menu, MF_STRING, MenuId(MenuCommand::mnuFindFiles), kFindFilesCaption);
+    AppendMenuA(menu, MF_STRING, MenuId(MenuCommand::mnuFolderInfo), kFolderInfoCaption);
     menu_ = Handle(menu);
 
     RECT outer{0, 0, clientWidth, clientHeight};
     AdjustWindowRectEx(&outer, kFormStyle, TRUE, 0);
-    const HWND window = CreateWindowExA(0, kFormClass, "Halvory", kFormStyle, CW_USEDEFAULT,
+    const HWND window = CreateWindowExA(0, kFormClass, kFormCaption, kFormStyle, CW_USEDEFAULT,
                                         CW_USEDEFAULT, outer.right - outer.left,
-                                        outer.bottom - outer.top, nullptr, menu, instance, this);
+                                        outer.bottom - outer.top, nullptr, menu,
+                                        GetModuleHandleA(nullptr), this);
     main_ = Handle(window);
     // A menu bar that wraps onto two lines takes more than AdjustWindowRectEx allowed for.
     RECT client;
@@ -254,32 +181,40 @@ void Win32Toolkit::CreateWindows() {
                      frame.bottom - frame.top + clientHeight - client.bottom,
                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
+}
 
+void Win32Toolkit::CreateList(int clientWidth, int clientHeight) {
     // Not sorted (no LBS_SORT), any height (not whole lines), no horizontal extent; an
     // extended selection, and notifications (a double-click) to the window.
     const HWND list = CreateWindowExA(
         WS_EX_CLIENTEDGE, "LISTBOX", "Results",
         WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_TABSTOP | LBS_NOINTEGRALHEIGHT |
             LBS_EXTENDEDSEL | LBS_NOTIFY,
-        0, 0,
-        clientWidth, clientHeight - stripHeight_, window, nullptr, instance, nullptr);
+        0, 0, clientWidth, clientHeight - stripHeight_, Hwnd(main_), nullptr,
+        GetModuleHandleA(nullptr), nullptr);
     list_ = Handle(list);
     ::SendMessageA(list, WM_SETFONT, static_cast<WPARAM>(font_), FALSE);
     results_.Attach(list_, main_);
-
-    strip_ = Handle(CreateWindowExA(0, kStripClass, "", WS_CHILD | WS_VISIBLE, 0,
-                                    clientHeight - stripHeight_, clientWidth, stripHeight_,
-                                    window, nullptr, instance, this));
-    DockStrip();
 }
 
 int Win32Toolkit::Run(FormEvents& form) {
     CreateWindows();
     form_ = &form;
-    CallForm([&] { form.Form_Load(); });
+    LoadFailure failure;
+    if (!LoadForm([&form] { form.Form_Load(); }, failure)) {
+        // There is no form to go on with. The window goes first, unseen, and with it any quit
+        // message the load left, which would end the box's own loop at once.
+        ended_ = true;
+        if (main_ != 0) DestroyWindow(Hwnd(main_));
+        MSG quit;
+        PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
+        const std::string text = std::string(kLoadFailedPrefix) + failure.reason;
+        ShowMessageBox(0, text, kFormCaption, MB_OK | MB_ICONERROR);
+        return 1;
+    }
     loaded_ = true;
     // The first show lays the list out, as every later change of size does.
-    CallForm([&] { form.Form_Resize(); });
+    CallForm([&form] { form.Form_Resize(); });
     if (!ended_) {
         ShowWindow(Hwnd(main_), SW_SHOW);
         // A window manager (under Wine) may place a window where it likes when it first
@@ -292,10 +227,10 @@ int Win32Toolkit::Run(FormEvents& form) {
     MSG message;
     while (!ended_ && GetMessageA(&message, nullptr, 0, 0) > 0) Dispatch(&message);
     if (main_ != 0) DestroyWindow(Hwnd(main_));
-    // The loop may end on ended_ with the end's WM_QUIT still queued: a later modal loop (the
-    // failure's message box) would take it as its own.
+    // The loop may end on ended_ with the end's WM_QUIT still queued: a later modal or main
+    // loop of this thread would take it as its own.
     PeekMessageA(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
-    return failure_ ? ReportFailure(failure_) : 0;
+    return 0;
 }
 
 void Win32Toolkit::Dispatch(const void* pending) {
@@ -305,7 +240,9 @@ void Win32Toolkit::Dispatch(const void* pending) {
         const int shift = (GetKeyState(VK_SHIFT) < 0 ? 1 : 0) |
                           (GetKeyState(VK_CONTROL) < 0 ? 2 : 0) |
                           (GetKeyState(VK_MENU) < 0 ? 4 : 0);
-        CallForm([&] { form_->Form_KeyDown(static_cast<int>(message.wParam), shift); });
+        const int key = static_cast<int>(message.wParam);
+        FormEvents* const form = form_;
+        CallForm([form, key, shift] { form->Form_KeyDown(key, shift); });
         if (ended_) return;
     }
     TranslateMessage(&message);
@@ -324,41 +261,9 @@ void Win32Toolkit::DoEvents() {
     if (ended_) throw ProgramEnded{};
 }
 
-void Win32Toolkit::DockStrip() {
-    if (strip_ == 0) return;
-    RECT client;
-    GetClientRect(Hwnd(main_), &client);
-    ::MoveWindow(Hwnd(strip_), 0, client.bottom - stripHeight_, client.right, stripHeight_, TRUE);
-}
+void Win32Toolkit::StripClear() { strip_.Clear(); }
 
-void Win32Toolkit::ScheduleStripPaint() {
-    if (stripPaintPending_ || strip_ == 0) return;
-    stripPaintPending_ = SetTimer(Hwnd(strip_), kStripPaintTimer, kStripPaintMilliseconds,
-                                  nullptr) != 0;
-    if (!stripPaintPending_) {
-        PublishStripText();
-        InvalidateRect(Hwnd(strip_), nullptr, FALSE);
-    }
-}
-
-void Win32Toolkit::PublishStripText() {
-    std::string text;
-    for (size_t i = 0; i < stripLines_.size(); ++i) {
-        if (i > 0) text += "\r\n";
-        text += stripLines_[i];
-    }
-    SetWindowTextA(Hwnd(strip_), text.c_str());
-}
-
-void Win32Toolkit::StripClear() {
-    stripLines_.clear();
-    ScheduleStripPaint();
-}
-
-void Win32Toolkit::StripPrint(std::string_view line) {
-    stripLines_.emplace_back(line);
-    ScheduleStripPaint();
-}
+void Win32Toolkit::StripPrint(std::string_view line) { strip_.Print(line); }
 
 void Win32Toolkit::ListClear() { ::SendMessageA(Hwnd(list_), LB_RESETCONTENT, 0, 0); }
 
@@ -370,6 +275,14 @@ std::int64_t Win32Toolkit::ListCount() {
 }
 
 LRESULT Win32Toolkit::SendMessageA(WindowHandle window, UINT msg, WPARAM wParam, LPARAM lParam) {
+    static_assert(LB_ADDSTRING == 0x0180);
+    if (msg == LB_ADDSTRING && window == list_) {
+        // Converted here rather than by user32 from the code page, which has no form for half
+        // a surrogate pair: the line is listed, and read back by the commands, with the very
+        // units the search gave.
+        const std::wstring line = Wide(reinterpret_cast<const char*>(lParam));
+        return ::SendMessageW(Hwnd(window), msg, wParam, reinterpret_cast<LPARAM>(line.c_str()));
+    }
     return ::SendMessageA(Hwnd(window), msg, wParam, lParam);
 }
 

@@ -1,16 +1,15 @@
 // The window toolkit on user32: the top-level window "Halvory" with its two menu commands, a
-// real LISTBOX as the result list, a strip that paints its lines, the prompts, the event pump
-// and the end of the program. The list is the real control: messages sent to ListWindow() go
-// straight to it.
+// real LISTBOX as the result list (result_list.h), the strip (status_strip.h), the prompts, the
+// event pump and the end of the program. The list is the real control: messages sent to
+// ListWindow() go straight to it, but for LB_ADDSTRING's line, which goes in as UTF-16.
 #pragma once
 
-#include <exception>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "platform/win32/result_list.h"
 #include "platform/win32/shell_actions.h"
+#include "platform/win32/status_strip.h"
 #include "platform/window_toolkit.h"
 
 namespace halvory::win32 {
@@ -27,7 +26,8 @@ public:
 
     // Creates the window, loads the form into it, shows it and handles its events until it is
     // closed. Gives the program's exit code: 0 once the window is closed, at any moment; 1
-    // when a handler failed with an exception, after a message box that says so.
+    // when the load failed, after a message box that says so. A handler that fails later is
+    // the form's to tell (platform/form_handler_call.h), and the program goes on.
     int Run(FormEvents& form);
 
     void DoEvents() override;
@@ -64,33 +64,30 @@ private:
     friend struct WindowProcedures;
 
     void CreateWindows();
-    // Runs one handler of the form, unless the program has ended. No exception leaves it: the
-    // window procedure that calls it is a frame of user32's. A failure ends the program, and
-    // Run reports it once the window is gone.
+    void CreateForm(int clientWidth, int clientHeight);
+    void CreateList(int clientWidth, int clientHeight);
+    // Runs one handler of the form, unless the program has ended, through the one failure
+    // policy: no exception leaves it, as the window procedure that calls it is a frame of
+    // user32's.
     template <typename Handler>
-    void CallForm(Handler handler);
+    void CallForm(Handler&& handler);
     // Shows the form every key-down meant for its window or one of its controls, then lets
     // the message go on to its control.
     void Dispatch(const void* message);
-    void DockStrip();
-    void ScheduleStripPaint();
-    // The strip's lines as its window text, where assistive technology reads them.
-    void PublishStripText();
+    void DockStrip() { strip_.Dock(stripHeight_); }
 
     FormEvents* form_ = nullptr;
-    WindowHandle main_ = 0, list_ = 0, strip_ = 0, menu_ = 0, font_ = 0;
+    WindowHandle main_ = 0, list_ = 0, menu_ = 0, font_ = 0;
     int dpi_ = 96;
-    int stripHeight_ = 17;
+    int stripHeight_ = 0;
     bool loaded_ = false;
     bool ended_ = false;
-    bool stripPaintPending_ = false;
     bool placed_ = false;
     int placedLeft_ = 0, placedTop_ = 0;
     MousePointer pointer_ = MousePointer::Default;
-    std::vector<std::string> stripLines_;
+    StatusStrip strip_;
     std::unique_ptr<WindowsShell> ownShell_;
     ResultList results_;
-    std::exception_ptr failure_;
 };
 
 }  // namespace halvory::win32

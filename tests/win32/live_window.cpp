@@ -82,6 +82,7 @@ public:
     void Form_Load() override {
         if (!stripLine_.empty()) toolkit_.StripPrint(stripLine_);
         const HWND list = reinterpret_cast<HWND>(toolkit_.ListWindow());
+        live_.toolkit_ = &toolkit_;
         live_.main_ = GetParent(list);
         live_.list_ = list;
     }
@@ -144,12 +145,14 @@ LiveWindow::~LiveWindow() {
 HWND LiveWindow::Strip() const { return FindWindowExA(main_, nullptr, "HalvoryPicture1", nullptr); }
 
 void LiveWindow::AddLines(const std::vector<std::string>& lines) {
-    SendMessageA(list_, WM_SETREDRAW, 0, 0);
+    win32::Win32Toolkit& toolkit = *toolkit_;
+    const auto list = reinterpret_cast<WindowHandle>(list_.load());
+    toolkit.SendMessageA(list, WM_SETREDRAW, 0, 0);
     for (const std::string& line : lines) {
-        SendMessageA(list_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
+        toolkit.SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
     }
-    SendMessageA(list_, WM_VSCROLL, SB_BOTTOM, 0);
-    SendMessageA(list_, WM_SETREDRAW, 1, 0);
+    toolkit.SendMessageA(list, WM_VSCROLL, SB_BOTTOM, 0);
+    toolkit.SendMessageA(list, WM_SETREDRAW, 1, 0);
 }
 
 void LiveWindow::SendKeys(WORD key, unsigned modifiers) {
@@ -328,6 +331,25 @@ std::vector<std::wstring> LiveWindow::MenuItems(HWND menuWindow) {
         if (GetMenuStringW(menu, i, text, 256, MF_BYPOSITION) > 0) items.emplace_back(text);
     }
     return items;
+}
+
+std::vector<LiveWindow::MenuEntry> LiveWindow::MenuEntries(HWND menuWindow) {
+    constexpr UINT kGetMenu = 0x01E1;  // MN_GETHMENU
+    const auto menu = reinterpret_cast<HMENU>(SendMessageA(menuWindow, kGetMenu, 0, 0));
+    std::vector<MenuEntry> entries;
+    const UINT defaultItem = menu != nullptr ? GetMenuDefaultItem(menu, TRUE, 0) : UINT(-1);
+    for (int i = 0; menu != nullptr && i < GetMenuItemCount(menu); ++i) {
+        const UINT state = GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION);
+        if (state & MF_SEPARATOR) {
+            entries.push_back({L"-"});
+            continue;
+        }
+        wchar_t text[256] = {};
+        GetMenuStringW(menu, static_cast<UINT>(i), text, 256, MF_BYPOSITION);
+        entries.push_back({text, (state & (MF_GRAYED | MF_DISABLED)) == 0,
+                           defaultItem == static_cast<UINT>(i)});
+    }
+    return entries;
 }
 
 std::wstring LiveWindow::MessageBoxText(HWND box) {

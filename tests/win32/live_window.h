@@ -17,6 +17,10 @@
 #include <optional>
 #include <vector>
 
+namespace halvory::win32 {
+class Win32Toolkit;
+}
+
 namespace halvory::testing {
 
 class RecordingShell final : public win32::ShellActions {
@@ -52,7 +56,8 @@ public:
     HWND List() const { return list_; }
     HWND Strip() const;
 
-    // Appends lines with LB_ADDSTRING, repainting off meanwhile, as the lister does.
+    // Appends lines with LB_ADDSTRING through the toolkit, repainting off meanwhile, as the
+    // lister does.
     void AddLines(const std::vector<std::string>& lines);
 
     // Presses key with the modifiers held, and waits until the window has had it.
@@ -78,6 +83,14 @@ public:
     HWND WaitForMessageBox() const;
     // The menu's item texts; the message box's texts, joined by new lines.
     static std::vector<std::wstring> MenuItems(HWND menu);
+    // The menu's items as shown: a separator's text is "-".
+    struct MenuEntry {
+        std::wstring text;
+        bool enabled = true;
+        bool isDefault = false;
+        bool operator==(const MenuEntry&) const = default;
+    };
+    static std::vector<MenuEntry> MenuEntries(HWND menu);
     static std::wstring MessageBoxText(HWND box);
     void CloseMessageBox(HWND box) const;
     bool WaitUntilNoMenu() const;
@@ -99,6 +112,7 @@ private:
     class Form;
     std::thread thread_;
     std::atomic<HWND> main_{nullptr}, list_{nullptr};
+    std::atomic<win32::Win32Toolkit*> toolkit_{nullptr};
     DWORD threadId_ = 0;
     mutable std::mutex keysMutex_;
     std::vector<int> formKeys_;

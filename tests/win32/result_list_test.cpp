@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32/wide_names.h"
+#include "results/result_commands.h"
 #include "tests/support/temp_tree.h"
 
 namespace halvory::testing {
@@ -181,13 +183,18 @@ TEST_F(ResultListTest, EnterAndDoubleClickOpenTheRowWithItsUtf16Path) {
     }
 }
 
+// The message both platforms give, as the box shows it.
+std::wstring Message(const std::string& utf8) { return win32::Wide(utf8); }
+
 TEST_F(ResultListTest, AMissingResultGivesAMessageNamingItAndOpensNothing) {
     window_.Click(5);
     window_.KeyNoWait(VK_RETURN);
     const HWND box = window_.WaitForMessageBox();
     ASSERT_NE(box, nullptr);
-    EXPECT_NE(LiveWindow::MessageBoxText(box).find(Row(5)), std::wstring::npos)
-        << LiveWindow::MessageBoxText(box);
+    const std::wstring text = LiveWindow::MessageBoxText(box);
+    EXPECT_NE(text.find(Message(results::GoneMessage("open", win32::Utf8(Row(5))))),
+              std::wstring::npos)
+        << text;
     window_.CloseMessageBox(box);
     EXPECT_TRUE(window_.shell.Opened().empty());
 }
@@ -199,8 +206,9 @@ TEST_F(ResultListTest, AResultNoApplicationOpensGivesAMessageNamingIt) {
     const HWND box = window_.WaitForMessageBox();
     ASSERT_NE(box, nullptr);
     const std::wstring text = LiveWindow::MessageBoxText(box);
-    EXPECT_NE(text.find(Row(0)), std::wstring::npos) << text;
-    EXPECT_NE(text.find(L"no application"), std::wstring::npos) << text;
+    EXPECT_NE(text.find(Message(results::NoApplicationMessage(win32::Utf8(Row(0))))),
+              std::wstring::npos)
+        << text;
     window_.CloseMessageBox(box);
     EXPECT_EQ(window_.shell.Opened(), std::vector<std::wstring>{Row(0)});
 }
@@ -226,8 +234,12 @@ TEST_P(ContextMenu, OffersTheCommandsOnTheCurrentRow) {
     }
     const HWND menu = window_.WaitForMenu();
     ASSERT_NE(menu, nullptr);
-    EXPECT_EQ(LiveWindow::MenuItems(menu),
-              (std::vector<std::wstring>{L"&Open", L"Open Containing &Folder", L"&Copy"}));
+    using Entry = LiveWindow::MenuEntry;
+    EXPECT_EQ(LiveWindow::MenuEntries(menu),
+              (std::vector<Entry>{{L"&Open", true, true},
+                                  {L"Open Containing &Folder", true, false},
+                                  {L"-"},
+                                  {L"&Copy\tCtrl+C", true, false}}));
     RECT row, shown;
     SendMessageA(window_.List(), LB_GETITEMRECT, 4, reinterpret_cast<LPARAM>(&row));
     MapWindowPoints(window_.List(), nullptr, reinterpret_cast<POINT*>(&row), 2);
@@ -298,6 +310,55 @@ TEST_F(ResultListTest, MenuCommandsActOnTheCurrentRowAndTheSelection) {
     ASSERT_TRUE(WaitUntil([&] { return !window_.shell.Shown().empty(); }));
     EXPECT_EQ(window_.shell.Shown(), std::vector<std::wstring>{Row(1)});
     EXPECT_EQ(window_.shell.Opened().size(), 1u);
+}
+
+// The menu acts on the current row even with nothing selected (Ctrl+click took the only
+// selected row out): Copy is off, Open opens the current row.
+TEST_F(ResultListTest, WithNothingSelectedTheMenuOpensTheCurrentRowAndCannotCopy) {
+    window_.Click(2);
+    window_.Click(2, kCtrl);
+    ASSERT_TRUE(window_.Selected().empty());
+    window_.KeyNoWait(VK_APPS);
+    const HWND menu = window_.WaitForMenu();
+    ASSERT_NE(menu, nullptr);
+    const std::vector<LiveWindow::MenuEntry> entries = LiveWindow::MenuEntries(menu);
+    ASSERT_EQ(entries.size(), 4u);
+    EXPECT_TRUE(entries[0].enabled);
+    EXPECT_FALSE(entries[3].enabled) << "Copy with nothing selected";
+    window_.KeyNoWait('O');
+    ASSERT_TRUE(WaitUntil([&] { return !window_.shell.Opened().empty(); }));
+    EXPECT_EQ(window_.shell.Opened(), std::vector<std::wstring>{wideRoot_ + L"\\sub"});
+}
+
+TEST_F(ResultListTest, AnEmptyListOpensNoMenu) {
+    SendMessageA(window_.List(), LB_RESETCONTENT, 0, 0);
+    for (const auto& [key, modifiers] : {std::pair<WORD, unsigned>{VK_APPS, kNone},
+                                        std::pair<WORD, unsigned>{VK_F10, kShift}}) {
+        window_.Key(key, modifiers);
+        EXPECT_FALSE(window_.InMenuMode()) << key;
+    }
+}
+
+// A name that holds half of a surrogate pair, as the search lists it (WTF-8): the copy and the
+// commands convert it back to the very units the search gave, not to U+FFFD.
+TEST_F(ResultListTest, HalfASurrogatePairInALineComesBackAsTheSameUnit) {
+    window_.AddLines({root_ + "\\half\xED\xA0\x80.txt"});
+    const std::wstring searched = wideRoot_ + L"\\half\xD800.txt";
+    SetClipboardText(L"before");
+    window_.Click(6);
+    window_.Key('C', kCtrl);
+    ASSERT_TRUE(WaitUntil([] { return ClipboardText() != L"before"; }));
+    EXPECT_EQ(ClipboardText(), searched);
+
+    // The file is not there (Wine can make no such name): the message names the path looked
+    // for, unit for unit.
+    window_.KeyNoWait(VK_RETURN);
+    const HWND box = window_.WaitForMessageBox();
+    ASSERT_NE(box, nullptr);
+    const std::wstring text = LiveWindow::MessageBoxText(box);
+    window_.CloseMessageBox(box);
+    EXPECT_NE(text.find(L"\u201C" + searched + L"\u201D"), std::wstring::npos);
+    EXPECT_TRUE(window_.shell.Opened().empty());
 }
 
 TEST_F(ResultListTest, OpenContainingFolderOpensTheFolderWhereTheShellCannotSelect) {

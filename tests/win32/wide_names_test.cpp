@@ -28,6 +28,9 @@ TEST_P(BothWays, EachSpellingGivesTheOther) {
     std::wstring wide;
     ASSERT_TRUE(win32::WideFromUtf8(GetParam().utf8, wide));
     EXPECT_EQ(wide, GetParam().wide);
+    // The window's and the shell's conversion of a listed line gives what the search gave.
+    EXPECT_EQ(win32::Wide(GetParam().utf8), GetParam().wide);
+    EXPECT_EQ(win32::Utf8(GetParam().wide), GetParam().utf8);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -63,6 +66,24 @@ TEST(WideNames, TextThatIsNotUtf8IsRefused) {
                                    "\xF4\x90\x80\x80", "\xF8\x88\x80\x80\x80"}) {
         std::wstring wide;
         EXPECT_FALSE(win32::WideFromUtf8(text, wide)) << ::testing::PrintToString(text);
+    }
+}
+
+// Text the window shows that is not the program's own (no name of the search gives it): each
+// stray byte is one replacement character, and the rest stays.
+TEST(WideNames, ShownTextKeepsAllButItsStrayBytes) {
+    struct Case {
+        std::string utf8;
+        std::wstring wide;
+    };
+    const Case cases[] = {
+        {"\xFF", L"\xFFFD"},
+        {"a\x80" "b", L"a\xFFFD" L"b"},
+        {"\xE6\x97x", L"\xFFFD\xFFFDx"},
+        {"\xC0\xAF\xE6\x97\xA5", L"\xFFFD\xFFFD\x65E5"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(win32::Wide(c.utf8), c.wide) << ::testing::PrintToString(c.utf8);
     }
 }
 

@@ -7,13 +7,18 @@
 // Our headers come before windows.h, whose macros would rewrite the names they declare.
 #include "platform/win32/win32_toolkit.h"
 #include "tests/support/drive_search.h"
+#include "tests/support/faulty_file_search.h"
+#include "tests/support/handler_failures.h"
 #include "tests/support/temp_tree.h"
+#include "window/form_design.h"
 #include "window/form1.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <algorithm>
+#include <cctype>
+#include <utility>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -58,12 +63,16 @@ private:
 };
 
 // The form, with the test's steps after its handlers: after the load, and after each command
-// has run to its end (not after the nested calls that only ask a run to stop).
+// has run to its end (not after the nested calls that only ask a run to stop, nor after one
+// that failed).
 class ScriptedForm final : public FormEvents {
 public:
     explicit ScriptedForm(FormEvents& form) : form_(form) {}
     std::function<void()> afterLoad, afterFindFiles, afterFolderInfo;
     int resizes = 0;
+    int failures = 0;
+    // No command is running, not even one that has failed and is unwinding.
+    bool Idle() const { return depth_ == 0; }
 
     void Form_Load() override {
         form_.Form_Load();
@@ -79,13 +88,19 @@ public:
     void mnuFolderInfo_Click() override {
         Command(&FormEvents::mnuFolderInfo_Click, afterFolderInfo);
     }
-    void Form_HandlerFailed(std::string_view reason) override { form_.Form_HandlerFailed(reason); }
+    void Form_HandlerFailed(std::string_view reason) override {
+        ++failures;
+        form_.Form_HandlerFailed(reason);
+    }
 
 private:
     void Command(void (FormEvents::*handler)(), const std::function<void()>& after) {
-        ++depth_;
+        struct Depth {
+            int& depth;
+            ~Depth() { --depth; }
+        } depth{++depth_};
         (form_.*handler)();
-        if (--depth_ == 0 && after) after();
+        if (depth_ == 1 && after) after();
     }
     FormEvents& form_;
     int depth_ = 0;
@@ -151,6 +166,17 @@ protected:
         PostMessageA(Main(), WM_COMMAND, menuPosition == kFindFilesPosition ? 1 : 2, 0);
     }
     void Close() const { PostMessageA(Main(), WM_CLOSE, 0, 0); }
+    // Runs the step from a message loop once the condition holds, looking every 20 ms.
+    static void Once(std::function<bool()> condition, std::function<void()> step) {
+        waiting_ = {std::move(condition), std::move(step)};
+        SetTimer(nullptr, 0, 20, [](HWND, ::UINT, UINT_PTR timer, ::DWORD) {
+            if (!waiting_.first || !waiting_.first()) return;
+            KillTimer(nullptr, timer);
+            const std::function<void()> step = std::move(waiting_.second);
+            waiting_ = {};
+            if (step) step();
+        });
+    }
     // Runs the step from the main loop, once the window is shown and idle.
     static void Later(std::function<void()> step) {
         later_ = std::move(step);
@@ -281,6 +307,7 @@ private:
 
     static inline Win32Window* current_ = nullptr;
     static inline std::function<void()> later_;
+    static inline std::pair<std::function<bool()>, std::function<void()>> waiting_;
     HHOOK hook_ = nullptr;
     HWND box_ = nullptr;
 };
@@ -363,7 +390,7 @@ TEST_F(Win32WindowOnTree, CommandsShowTheirRunInCaptionStateAndPointer) {
         EXPECT_EQ(seen[i].folderInfoEnabled, infoEnabled);
         EXPECT_EQ(seen[i].hourglass, hourglass);
     };
-    expect(0, "Find File(s)...", "Folder &Info...", true, true, false);   // at start
+    expect(0, "&Find File(s)...", "Folder &Info...", true, true, false);  // at start
     expect(1, "&Stop!", "Folder &Info...", true, false, true);            // Find Files runs
     expect(2, "&Find File(s)...", "Folder &Info...", true, true, false);  // after it
     expect(3, "&Find File(s)...", "&Stop!", false, true, true);           // Folder Info runs
@@ -609,38 +636,107 @@ TEST_F(Win32WindowOnTree, ACloseWhileAPromptOrABoxIsUpEndsTheProgram) {
     }
 }
 
-// A form whose command fails with an exception, as an allocation that fails does.
-class FailingForm final : public FormEvents {
-public:
-    explicit FailingForm(FormEvents& form) : form_(form) {}
-    bool failed = false;
-    void Form_Load() override {
-        form_.Form_Load();
-        PostMessageA(ThreadWindow("HalvoryForm1"), WM_COMMAND, 1, 0);
-    }
-    void Form_Resize() override { form_.Form_Resize(); }
-    void Form_KeyDown(int KeyCode, int Shift) override { form_.Form_KeyDown(KeyCode, Shift); }
-    void Form_Unload(int& Cancel) override { form_.Form_Unload(Cancel); }
-    void mnuFindFiles_Click() override {
-        failed = true;
-        throw std::bad_alloc();
-    }
-    void mnuFolderInfo_Click() override {}
-    void Form_HandlerFailed(std::string_view reason) override { form_.Form_HandlerFailed(reason); }
+// The one failure policy (platform/form_handler_call.h) on the real window, case by case of
+// the table both toolkits run: the message, the run ended as a stop with its results kept, and
+// the program going on (a later command works), or, where the load failed, exit code 1.
+class HandlerFailure : public Win32Window,
+                       public ::testing::WithParamInterface<HandlerFailureCase> {};
 
-private:
-    FormEvents& form_;
-};
+TEST_P(HandlerFailure, EndsTheRunAsAStopAndSaysSo) {
+    const HandlerFailureCase& c = GetParam();
+    TempTree tree;
+    for (const std::string& file : kFailureTreeFiles) tree.File(file);
+    const std::unique_ptr<FileSearch> drives = MakeDriveSearch({{'C', tree.Root()}});
+    FaultyFileSearch files(*drives);
+    Form1 form1(files, toolkit_);
+    FailingForm failing(form1, c.place);
+    ScriptedForm form(failing);
+    if (c.place == FailurePlace::WalkOfTheRun) files.FailOnAdvance(kFailingFolder, kWalkFailure);
+    bool keySent = false;
+    if (c.place == FailurePlace::HandlerInTheRun) {
+        files.OnOpen(kFailingFolder, [&] {
+            if (!std::exchange(keySent, true)) PostMessageA(Main(), WM_KEYDOWN, VK_SPACE, 1);
+        });
+    }
+    const bool laterRunFindsFiles = c.place == FailurePlace::CommandWhileIdle;
 
-TEST_F(Win32WindowOnTree, AFailingHandlerEndsTheProgramWithAMessageAndExitCode1) {
-    FailingForm form(form1_);
-    EXPECT_EQ(RunWindow(form), 1);
-    EXPECT_TRUE(form.failed);
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].title, "Halvory");
-    EXPECT_EQ(boxes[0].text, "Halvory has run out of memory and ends.");
-    EXPECT_EQ(boxes[0].icon, LoadIconA(nullptr, IDI_ERROR));
+    struct Seen {
+        std::string findFiles, folderInfo, strip;
+        bool findFilesEnabled = false, folderInfoEnabled = false, hourglass = true;
+        std::vector<std::string> lines;
+    } seen;
+    const auto lines = [&] {
+        std::vector<std::string> shown;
+        for (int row = 0; row < SendMessageA(List(), LB_GETCOUNT, 0, 0); ++row) {
+            char line[MAX_PATH] = "";
+            SendMessageA(List(), LB_GETTEXT, row, reinterpret_cast<LPARAM>(line));
+            shown.emplace_back(line);
+        }
+        return shown;
+    };
+    const auto laterCommand = [&] {
+        seen = {Caption(kFindFilesPosition), Caption(kFolderInfoPosition), TextOf(Strip()),
+                Enabled(kFindFilesPosition), Enabled(kFolderInfoPosition), Hourglass(), lines()};
+        // In a folder the failing search never reaches.
+        answers = {laterRunFindsFiles ? kFailurePattern : "C:\\A\\"};
+        Post(laterRunFindsFiles ? kFindFilesPosition : kFolderInfoPosition);
+    };
+    form.afterLoad = [&] {
+        Later([&] {
+            if (c.place == FailurePlace::CommandWhileIdle) {
+                Post(kFolderInfoPosition);
+            } else {
+                answers = {kFailurePattern};
+                Post(kFindFilesPosition);
+            }
+        });
+        // Once the failed command is over and its box closed; the strip's text is set with its
+        // next paint.
+        Once([&] { return form.failures == 1 && form.Idle() && ThreadWindow("#32770") == nullptr; },
+             [&] { Once([start = GetTickCount()] { return GetTickCount() - start > 200; },
+                        laterCommand); });
+    };
+    form.afterFolderInfo = [&] { Close(); };
+    form.afterFindFiles = [&] {
+        if (laterRunFindsFiles) Close();
+    };
+
+    EXPECT_EQ(RunWindow(form), c.goesOn ? 0 : 1);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes[0].title, kFormCaption);
+    EXPECT_EQ(boxes[0].text, c.message);
+    EXPECT_EQ(boxes[0].icon, LoadIconA(nullptr, c.goesOn ? IDI_WARNING : IDI_ERROR));
+    if (!c.goesOn) {
+        EXPECT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(ThreadWindow("HalvoryForm1"), nullptr);
+        return;
+    }
+
+    EXPECT_EQ(seen.findFiles, kFindFilesCaption);
+    EXPECT_EQ(seen.folderInfo, kFolderInfoCaption);
+    EXPECT_TRUE(seen.findFilesEnabled);
+    EXPECT_TRUE(seen.folderInfoEnabled);
+    EXPECT_FALSE(seen.hourglass);
+    if (c.runEnded) {
+        EXPECT_EQ(seen.lines, kLinesBeforeTheFailure);
+    }
+    EXPECT_EQ(seen.strip.rfind("Find File(s): ", 0) == 0, c.summaryWritten) << seen.strip;
+    if (laterRunFindsFiles) {
+        EXPECT_EQ(lines().size(), kFailureTreeFiles.size()) << "the later Find Files run";
+    } else {
+        ASSERT_EQ(boxes.size(), 2u);
+        EXPECT_EQ(boxes[1].title, "Folder Info for: C:\\A\\") << "the later Folder Info run";
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Win32Window, HandlerFailure, ::testing::ValuesIn(kHandlerFailureCases),
+                         [](const auto& info) {
+                             std::string name;
+                             for (const char* p = info.param.name; *p; ++p) {
+                                 if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
+                             }
+                             return name;
+                         });
 
 }  // namespace
 }  // namespace halvory::testing

@@ -1,0 +1,43 @@
+// Our headers come before windows.h, whose macros would otherwise rewrite the names they declare.
+#include "platform/win32/result_shell.h"
+
+#include "platform/win32/message_box.h"
+#include "platform/win32/shell_actions.h"
+#include "platform/win32/wide_names.h"
+#include "window/form_design.h"
+
+#include <windows.h>
+#include <shellapi.h>
+
+namespace halvory::win32 {
+
+results::ResultShell::Presence Win32ResultShell::Locate(const std::string& target) {
+    const std::wstring path = Wide(target);
+    // A drive path as long as MAX_PATH or longer is asked in its extended form.
+    const std::wstring asked = path.size() >= MAX_PATH ? L"\\\\?\\" + path : path;
+    return GetFileAttributesW(asked.c_str()) != INVALID_FILE_ATTRIBUTES ? Presence::Present
+                                                                        : Presence::Gone;
+}
+
+results::ResultShell::Opened Win32ResultShell::Open(const std::string& target,
+                                                   std::string& /*reason*/) {
+    const std::intptr_t result = shell_.OpenItem(owner_, Wide(target));
+    if (result > 32) return Opened::Yes;
+    if (result == SE_ERR_NOASSOC || result == SE_ERR_ASSOCINCOMPLETE) {
+        return Opened::NoApplication;
+    }
+    return Opened::Failed;
+}
+
+void Win32ResultShell::ShowInFolder(const std::string& target,
+                                    std::function<void(bool shown)> shown) {
+    // The shell's call returns once the folder is shown: the answer comes at once.
+    shown(shell_.ShowItemInFolder(Wide(target)));
+}
+
+void Win32ResultShell::Tell(const std::string& message) {
+    static_assert(MB_ICONWARNING == 0x30);
+    ShowMessageBox(owner_, message, kFormCaption, MB_OK | MB_ICONWARNING);
+}
+
+}  // namespace halvory::win32

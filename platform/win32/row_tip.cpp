@@ -1,0 +1,136 @@
+// Our headers come before windows.h, whose macros would otherwise rewrite the names they declare.
+#include "platform/win32/row_tip.h"
+
+#include "platform/win32/list_box_rows.h"
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <string>
+
+namespace halvory::win32 {
+
+namespace {
+
+constexpr UINT_PTR kTipTool = 1;
+
+HWND Hwnd(WindowHandle handle) { return reinterpret_cast<HWND>(handle); }
+
+TTTOOLINFOW Tool(WindowHandle list) {
+    TTTOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.hwnd = Hwnd(list);
+    tool.uId = kTipTool;
+    return tool;
+}
+
+}  // namespace
+
+void RowTip::Attach(WindowHandle list) {
+    list_ = list;
+    INITCOMMONCONTROLSEX classes{sizeof classes, ICC_WIN95_CLASSES};
+    InitCommonControlsEx(&classes);
+    const HWND tip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                                     WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT,
+                                     CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, Hwnd(list_),
+                                     nullptr, GetModuleHandleW(nullptr), nullptr);
+    if (tip == nullptr) return;
+    tip_ = reinterpret_cast<WindowHandle>(tip);
+    // The list's mouse messages are relayed to the tip from the list's own procedure rather
+    // than by a subclass of the tip's, which would stand between the lister's LB_ADDSTRING and
+    // the list box.
+    TTTOOLINFOW tool = Tool(list_);
+    tool.uFlags = TTF_TRANSPARENT;
+    tool.lpszText = const_cast<wchar_t*>(L"");
+    SendMessageW(tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    SendMessageW(tip, WM_SETFONT, SendMessageW(Hwnd(list_), WM_GETFONT, 0, 0), FALSE);
+}
+
+bool RowTip::Filter(unsigned message, std::uintptr_t wParam, std::intptr_t lParam,
+                    std::intptr_t& result) {
+    if (tip_ == 0) return false;
+    if (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) RelayToTip(message, wParam, lParam);
+    switch (message) {
+        case WM_MOUSEMOVE:
+            PointAt(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
+            return false;
+        case WM_VSCROLL:
+        case WM_MOUSEWHEEL:
+        case LB_RESETCONTENT:
+            Hide();  // the row under the pointer changes under it
+            return false;
+        case WM_NOTIFY: {
+            const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+            if (header->hwndFrom != Hwnd(tip_) || header->code != TTN_SHOW) return false;
+            result = PlaceOverRow() ? TRUE : FALSE;
+            return true;
+        }
+        case WM_NCDESTROY:
+            tip_ = 0;  // destroyed with the list, its owner
+            return false;
+    }
+    return false;
+}
+
+void RowTip::RelayToTip(unsigned message, std::uintptr_t wParam, std::intptr_t lParam) {
+    MSG relayed{};
+    relayed.hwnd = Hwnd(list_);
+    relayed.message = message;
+    relayed.wParam = wParam;
+    relayed.lParam = lParam;
+    relayed.time = static_cast<DWORD>(GetMessageTime());
+    SendMessageW(Hwnd(tip_), TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&relayed));
+}
+
+void RowTip::PointAt(int clientX, int clientY) {
+    const int row = RowAt(list_, clientX, clientY);
+    if (row == row_) return;
+    row_ = row;
+    TTTOOLINFOW tool = Tool(list_);
+    if (row >= 0) {
+        SendMessageW(Hwnd(list_), LB_GETITEMRECT, row, reinterpret_cast<LPARAM>(&tool.rect));
+    }
+    SendMessageW(Hwnd(tip_), TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&tool));
+    // Only a row cut at the list's right edge has a tip.
+    const std::wstring text = row >= 0 && IsCut(row) ? RowText(list_, row) : std::wstring();
+    tool.lpszText = const_cast<wchar_t*>(text.c_str());
+    SendMessageW(Hwnd(tip_), TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
+void RowTip::Hide() {
+    if (row_ < 0) return;
+    SendMessageW(Hwnd(tip_), TTM_POP, 0, 0);
+    row_ = -1;
+    TTTOOLINFOW tool = Tool(list_);
+    tool.lpszText = const_cast<wchar_t*>(L"");
+    SendMessageW(Hwnd(tip_), TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
+bool RowTip::IsCut(int row) const {
+    const HWND list = Hwnd(list_);
+    const std::wstring text = RowText(list_, row);
+    RECT rowRect{};
+    SendMessageW(list, LB_GETITEMRECT, row, reinterpret_cast<LPARAM>(&rowRect));
+    const HDC dc = GetDC(list);
+    const auto font = reinterpret_cast<HGDIOBJ>(SendMessageW(list, WM_GETFONT, 0, 0));
+    const HGDIOBJ old = SelectObject(dc, font);
+    SIZE extent{};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+    SelectObject(dc, old);
+    ReleaseDC(list, dc);
+    // The list box leaves a margin of a couple of pixels before the text.
+    return extent.cx + 2 > rowRect.right - rowRect.left;
+}
+
+bool RowTip::PlaceOverRow() {
+    if (row_ < 0) return false;
+    RECT place{};
+    SendMessageW(Hwnd(list_), LB_GETITEMRECT, row_, reinterpret_cast<LPARAM>(&place));
+    MapWindowPoints(Hwnd(list_), nullptr, reinterpret_cast<POINT*>(&place), 2);
+    SendMessageW(Hwnd(tip_), TTM_ADJUSTRECT, TRUE, reinterpret_cast<LPARAM>(&place));
+    SetWindowPos(Hwnd(tip_), nullptr, place.left, place.top, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    return true;
+}
+
+}  // namespace halvory::win32
