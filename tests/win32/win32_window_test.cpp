@@ -5,6 +5,7 @@
 // prompts and message boxes are answered by the test's hooks when they appear, and checks made
 // during a run are made from inside the run's search of a chosen folder.
 // Our headers come before windows.h, whose macros would rewrite the names they declare.
+#include "platform/win32/wide_names.h"
 #include "platform/win32/win32_toolkit.h"
 #include "tests/support/drive_search.h"
 #include "tests/support/faulty_file_search.h"
@@ -18,16 +19,21 @@
 
 #include <algorithm>
 #include <cctype>
-#include <utility>
 #include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
 #include <new>
+#include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace halvory::testing {
+
+// A failure case by its name in a failure's message.
+void PrintTo(const HandlerFailureCase& c, std::ostream* out) { *out << c.name; }
+
 namespace {
 
 constexpr int kFindFilesPosition = 0, kFolderInfoPosition = 1;  // on the menu bar
@@ -658,8 +664,6 @@ TEST_P(HandlerFailure, EndsTheRunAsAStopAndSaysSo) {
             if (!std::exchange(keySent, true)) PostMessageA(Main(), WM_KEYDOWN, VK_SPACE, 1);
         });
     }
-    const bool laterRunFindsFiles = c.place == FailurePlace::CommandWhileIdle;
-
     struct Seen {
         std::string findFiles, folderInfo, strip;
         bool findFilesEnabled = false, folderInfoEnabled = false, hourglass = true;
@@ -667,19 +671,24 @@ TEST_P(HandlerFailure, EndsTheRunAsAStopAndSaysSo) {
     } seen;
     const auto lines = [&] {
         std::vector<std::string> shown;
-        for (int row = 0; row < SendMessageA(List(), LB_GETCOUNT, 0, 0); ++row) {
-            char line[MAX_PATH] = "";
-            SendMessageA(List(), LB_GETTEXT, row, reinterpret_cast<LPARAM>(line));
-            shown.emplace_back(line);
+        for (int row = 0; row < SendMessageW(List(), LB_GETCOUNT, 0, 0); ++row) {
+            std::wstring line(static_cast<size_t>(SendMessageW(List(), LB_GETTEXTLEN, row, 0)),
+                              L'\0');
+            SendMessageW(List(), LB_GETTEXT, row, reinterpret_cast<LPARAM>(line.data()));
+            shown.push_back(win32::Utf8(line));
         }
         return shown;
     };
-    const auto laterCommand = [&] {
+    // The program goes on: with the fault gone, a later run works whole.
+    bool laterRunStarted = false;
+    const auto laterRun = [&] {
         seen = {Caption(kFindFilesPosition), Caption(kFolderInfoPosition), TextOf(Strip()),
                 Enabled(kFindFilesPosition), Enabled(kFolderInfoPosition), Hourglass(), lines()};
-        // In a folder the failing search never reaches.
-        answers = {laterRunFindsFiles ? kFailurePattern : "C:\\A\\"};
-        Post(laterRunFindsFiles ? kFindFilesPosition : kFolderInfoPosition);
+        files.FailOnAdvance(kFailingFolder, "");
+        files.OnOpen(kFailingFolder, [] {});
+        laterRunStarted = true;
+        answers = {kFailurePattern};
+        Post(kFindFilesPosition);
     };
     form.afterLoad = [&] {
         Later([&] {
@@ -694,11 +703,13 @@ TEST_P(HandlerFailure, EndsTheRunAsAStopAndSaysSo) {
         // next paint.
         Once([&] { return form.failures == 1 && form.Idle() && ThreadWindow("#32770") == nullptr; },
              [&] { Once([start = GetTickCount()] { return GetTickCount() - start > 200; },
-                        laterCommand); });
+                        laterRun); });
     };
-    form.afterFolderInfo = [&] { Close(); };
+    std::vector<std::string> laterLines;
     form.afterFindFiles = [&] {
-        if (laterRunFindsFiles) Close();
+        if (!laterRunStarted) return;
+        laterLines = lines();
+        Close();
     };
 
     EXPECT_EQ(RunWindow(form), c.goesOn ? 0 : 1);
@@ -721,12 +732,8 @@ TEST_P(HandlerFailure, EndsTheRunAsAStopAndSaysSo) {
         EXPECT_EQ(seen.lines, kLinesBeforeTheFailure);
     }
     EXPECT_EQ(seen.strip.rfind("Find File(s): ", 0) == 0, c.summaryWritten) << seen.strip;
-    if (laterRunFindsFiles) {
-        EXPECT_EQ(lines().size(), kFailureTreeFiles.size()) << "the later Find Files run";
-    } else {
-        ASSERT_EQ(boxes.size(), 2u);
-        EXPECT_EQ(boxes[1].title, "Folder Info for: C:\\A\\") << "the later Folder Info run";
-    }
+    EXPECT_EQ(form.failures, 1);
+    EXPECT_EQ(laterLines.size(), kFailureTreeFiles.size()) << "the later Find Files run";
 }
 
 INSTANTIATE_TEST_SUITE_P(Win32Window, HandlerFailure, ::testing::ValuesIn(kHandlerFailureCases),
