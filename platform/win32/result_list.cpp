@@ -1,10 +1,8 @@
 // Our headers come before windows.h, whose macros would otherwise rewrite the names they declare.
 #include "platform/win32/result_list.h"
 
-#include "platform/win32/clipboard.h"
 #include "platform/win32/list_box_rows.h"
 #include "platform/win32/wide_names.h"
-#include "results/copied_text.h"
 #include "results/result_commands.h"
 #include "results/result_menu.h"
 
@@ -53,10 +51,10 @@ struct ResultList::Procedure {
             if (self.tip_.Filter(message, wParam, lParam, result)) return result;
             if (Take(self, message, wParam, lParam)) return 0;
         } catch (const std::bad_alloc&) {
-            self.Problem("There is not enough memory for this command.");
+            self.actions_.Tell("There is not enough memory for this command.");
             return 0;
         } catch (...) {
-            self.Problem("This command could not be carried out.");
+            self.actions_.Tell("This command could not be carried out.");
             return 0;
         }
         const auto previous = reinterpret_cast<WNDPROC>(self.listProcedure_);
@@ -72,7 +70,7 @@ struct ResultList::Procedure {
             case WM_KEYDOWN: return self.OnKeyDown(wParam);
             case WM_SYSKEYDOWN:
                 if (wParam != VK_F10 || !Held(VK_SHIFT)) return false;
-                self.ShowContextMenu(0, 0, true);
+                self.OpenMenu(0, 0, true);
                 return true;
             case WM_KEYUP:
                 // The default handling would open the menu a second time on the Menu key's
@@ -92,7 +90,7 @@ struct ResultList::Procedure {
                 ScreenToClient(Hwnd(self.list_), &where);
                 const bool fromKeyboard = lParam == -1;
                 if (fromKeyboard || RowAt(self.list_, where.x, where.y) >= 0) {
-                    self.ShowContextMenu(x, y, fromKeyboard);
+                    self.OpenMenu(x, y, fromKeyboard);
                 }
                 return true;
             }
@@ -104,7 +102,7 @@ struct ResultList::Procedure {
 void ResultList::Attach(WindowHandle list, WindowHandle owner) {
     list_ = list;
     owner_ = owner;
-    shell_.SetOwner(owner);
+    actions_.SetOwner(owner);
     SetWindowLongPtrW(Hwnd(list), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     // A procedure of the wide kind, so that a line added as UTF-16 reaches the list box as it
     // is: through a narrow one, user32 would convert it to the code page and back, and half a
@@ -124,7 +122,7 @@ bool ResultList::OnKeyDown(std::uintptr_t key) {
         return true;
     }
     if (key == VK_APPS) {
-        ShowContextMenu(0, 0, true);
+        OpenMenu(0, 0, true);
         return true;
     }
     if (Held(VK_SHIFT) && IsMoveKey(key)) AnchorAtCurrentRow();
@@ -140,7 +138,7 @@ bool ResultList::OnRightButton(bool down, int clientX, int clientY) {
         // handling of the release would send as well.
         POINT where{clientX, clientY};
         ClientToScreen(Hwnd(list_), &where);
-        ShowContextMenu(where.x, where.y, false);
+        OpenMenu(where.x, where.y, false);
     }
     return true;
 }
@@ -179,27 +177,21 @@ void ResultList::SelectAll() {
     if (count > 0) SendMessageW(Hwnd(list_), LB_SELITEMRANGEEX, 0, count - 1);
 }
 
-void ResultList::CopySelection() {
-    const std::vector<int> rows = SelectedRows();
-    if (rows.empty()) return;
+std::vector<std::string> ResultList::SelectedLines() const {
     std::vector<std::string> lines;
-    lines.reserve(rows.size());
-    for (int row : rows) lines.push_back(Line(row));
-    const std::vector<std::string_view> views(lines.begin(), lines.end());
-    PutOnClipboard(list_, Wide(results::CopiedText(views, "\r\n")));
+    for (int row : SelectedRows()) lines.push_back(Line(row));
+    return lines;
+}
+
+void ResultList::CopySelection() {
+    const std::vector<std::string> lines = SelectedLines();
+    if (!lines.empty()) actions_.Copy(std::vector<std::string_view>(lines.begin(), lines.end()));
 }
 
 void ResultList::OpenCurrent() {
     const int row = CurrentRow(list_);
-    if (row >= 0) results::OpenResult(Line(row), shell_);
+    if (row >= 0) results::OpenResult(Line(row), actions_);
 }
-
-void ResultList::ShowCurrentInFolder() {
-    const int row = CurrentRow(list_);
-    if (row >= 0) results::ShowResultInFolder(Line(row), shell_);
-}
-
-void ResultList::Problem(const char* text) { shell_.Tell(text); }
 
 void ResultList::SelectForContextMenu(int clientX, int clientY) {
     const int row = RowAt(list_, clientX, clientY);
@@ -213,7 +205,7 @@ void ResultList::SelectForContextMenu(int clientX, int clientY) {
     SendMessageW(list, LB_SETCARETINDEX, row, FALSE);
 }
 
-int ResultList::RowForKeyboardMenu() {
+int ResultList::RowForMenu() {
     const int current = CurrentRow(list_);
     if (current >= 0) return current;
     if (SendMessageW(Hwnd(list_), LB_GETCOUNT, 0, 0) <= 0) return -1;
@@ -222,8 +214,8 @@ int ResultList::RowForKeyboardMenu() {
     return CurrentRow(list_);
 }
 
-void ResultList::ShowContextMenu(int screenX, int screenY, bool fromKeyboard) {
-    const int row = fromKeyboard ? RowForKeyboardMenu() : CurrentRow(list_);
+void ResultList::OpenMenu(int screenX, int screenY, bool fromKeyboard) {
+    const int row = fromKeyboard ? RowForMenu() : CurrentRow(list_);
     if (row < 0) return;
     const HWND list = Hwnd(list_);
     if (fromKeyboard) {
@@ -253,10 +245,20 @@ void ResultList::ShowContextMenu(int screenX, int screenY, bool fromKeyboard) {
         menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, screenX, screenY, 0, list,
         nullptr));
     DestroyMenu(menu);
-    using results::ResultCommand;
-    if (chosen == MenuId(ResultCommand::Open)) OpenCurrent();
-    if (chosen == MenuId(ResultCommand::OpenContainingFolder)) ShowCurrentInFolder();
-    if (chosen == MenuId(ResultCommand::Copy)) CopySelection();
+    if (chosen != 0) Carry(static_cast<results::ResultCommand>(chosen - 1));
+}
+
+void ResultList::Carry(results::ResultCommand command) {
+    switch (command) {
+        case results::ResultCommand::Open: OpenCurrent(); break;
+        case results::ResultCommand::OpenContainingFolder:
+            if (const int row = CurrentRow(list_); row >= 0) {
+                results::ShowResultInFolder(Line(row), actions_);
+            }
+            break;
+        case results::ResultCommand::Copy: CopySelection(); break;
+        case results::ResultCommand::CopyNativePaths: break;  // not offered on Windows
+    }
 }
 
 }  // namespace halvory::win32

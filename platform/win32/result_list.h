@@ -2,17 +2,19 @@
 // Shift and Ctrl with the mouse and the arrows); this adds Ctrl+A, Ctrl+C, Enter and a
 // double-click to open, the context menu (right-click, the Menu key, Shift+F10) of
 // results/result_menu.h, and the tooltip of a cut row (row_tip.h). What each command does is
-// results/' to decide; this gives it the rows and the platform's calls. It takes the list's
-// window procedure over and hands every other message on to it.
+// results/' to decide; this gives it the rows, and result_actions.h the platform's calls. It
+// takes the list's window procedure over and hands every other message on to it.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "platform/win32/result_shell.h"
+#include "platform/win32/result_actions.h"
 #include "platform/win32/row_tip.h"
 #include "platform/window_toolkit.h"
+#include "results/result_menu.h"
 
 namespace halvory::win32 {
 
@@ -20,7 +22,7 @@ class ShellActions;
 
 class ResultList {
 public:
-    explicit ResultList(ShellActions& shell) : shell_(shell) {}
+    explicit ResultList(ShellActions& shell) : actions_(shell) {}
     ResultList(const ResultList&) = delete;
     ResultList& operator=(const ResultList&) = delete;
 
@@ -30,14 +32,6 @@ public:
     // The list told its parent of a double-click (LBN_DBLCLK).
     void DoubleClicked();
 
-    void SelectAll();
-    // The selected lines as shown, one per line, as Unicode text on the clipboard.
-    void CopySelection();
-    // The current row's file or folder, with its default application.
-    void OpenCurrent();
-    // The folder that holds the current row's entry, with the entry selected.
-    void ShowCurrentInFolder();
-
 private:
     struct Procedure;
 
@@ -45,21 +39,25 @@ private:
     bool OnKeyDown(std::uintptr_t key);
     bool OnRightButton(bool down, int clientX, int clientY);
     // The menu at a point of the screen, or, from the keyboard, below the row it acts on.
-    void ShowContextMenu(int screenX, int screenY, bool fromKeyboard);
+    void OpenMenu(int screenX, int screenY, bool fromKeyboard);
+    void Carry(results::ResultCommand command);
     // The row the keyboard's menu acts on: the current one, else the first in view, which
     // becomes current; -1 in an empty list.
-    int RowForKeyboardMenu();
+    int RowForMenu();
     // On a right-click: a row not yet selected becomes the only selected row.
     void SelectForContextMenu(int clientX, int clientY);
     // With nothing selected, a Shift gesture extends from the current row.
     void AnchorAtCurrentRow();
+    void SelectAll();
+    void CopySelection();
+    void OpenCurrent();
     // The row's line in the program's UTF-8, names in the WTF-8 form included.
     std::string Line(int row) const;
     std::vector<int> SelectedRows() const;
-    // Told in a message box: a command could not be carried out at all.
-    void Problem(const char* text);
+    // The selected rows' lines, in order.
+    std::vector<std::string> SelectedLines() const;
 
-    Win32ResultShell shell_;
+    ResultActions actions_;
     RowTip tip_;
     WindowHandle list_ = 0, owner_ = 0;
     std::intptr_t listProcedure_ = 0;

@@ -1,9 +1,11 @@
 // Our headers come before windows.h, whose macros would otherwise rewrite the names they declare.
-#include "platform/win32/result_shell.h"
+#include "platform/win32/result_actions.h"
 
+#include "platform/win32/clipboard.h"
 #include "platform/win32/message_box.h"
 #include "platform/win32/shell_actions.h"
 #include "platform/win32/wide_names.h"
+#include "results/copied_text.h"
 #include "window/form_design.h"
 
 #include <windows.h>
@@ -11,7 +13,11 @@
 
 namespace halvory::win32 {
 
-results::ResultShell::Presence Win32ResultShell::Locate(const std::string& target) {
+void ResultActions::Copy(const std::vector<std::string_view>& lines) const {
+    PutOnClipboard(owner_, Wide(results::CopiedText(lines, "\r\n")));
+}
+
+results::ResultShell::Presence ResultActions::Locate(const std::string& target) {
     const std::wstring path = Wide(target);
     // A drive path as long as MAX_PATH or longer is asked in its extended form.
     const std::wstring asked = path.size() >= MAX_PATH ? L"\\\\?\\" + path : path;
@@ -19,7 +25,7 @@ results::ResultShell::Presence Win32ResultShell::Locate(const std::string& targe
                                                                         : Presence::Gone;
 }
 
-results::ResultShell::Opened Win32ResultShell::Open(const std::string& target,
+results::ResultShell::Opened ResultActions::Open(const std::string& target,
                                                    std::string& /*reason*/) {
     const std::intptr_t result = shell_.OpenItem(owner_, Wide(target));
     if (result > 32) return Opened::Yes;
@@ -29,13 +35,13 @@ results::ResultShell::Opened Win32ResultShell::Open(const std::string& target,
     return Opened::Failed;
 }
 
-void Win32ResultShell::ShowInFolder(const std::string& target,
+void ResultActions::ShowInFolder(const std::string& target,
                                     std::function<void(bool shown)> shown) {
     // The shell's call returns once the folder is shown: the answer comes at once.
     shown(shell_.ShowItemInFolder(Wide(target)));
 }
 
-void Win32ResultShell::Tell(const std::string& message) {
+void ResultActions::Tell(const std::string& message) {
     static_assert(MB_ICONWARNING == 0x30);
     ShowMessageBox(owner_, message, kFormCaption, MB_OK | MB_ICONWARNING);
 }
