@@ -1,9 +1,17 @@
+// Our headers come before windows.h, whose macros would otherwise rewrite the names they declare.
 #include "platform/win32/shell_actions.h"
+
+#include "platform/win32/open_command.h"
 
 #include <windows.h>
 #include <objbase.h>
 #include <shellapi.h>
 #include <shlobj.h>
+#include <shlwapi.h>
+
+#include <algorithm>
+#include <optional>
+#include <utility>
 
 namespace halvory::win32 {
 
@@ -21,11 +29,96 @@ void WindowsShell::InitialiseCom() {
     comInitialised_ = SUCCEEDED(result);
 }
 
+namespace {
+
+// The text with every %VAR% of the environment in it expanded, as a shell expands it.
+std::wstring Expanded(const std::wstring& text) {
+    const DWORD length = ExpandEnvironmentStringsW(text.c_str(), nullptr, 0);
+    if (length == 0) return text;
+    std::wstring expanded(length, L'\0');
+    const DWORD written = ExpandEnvironmentStringsW(text.c_str(), expanded.data(), length);
+    if (written == 0 || written > length) return text;
+    expanded.resize(written - 1);  // the count includes the final NUL
+    return expanded;
+}
+
+// The open command of the item's type ("Folder" for a folder), empty where it has none.
+std::wstring TypeOpenCommand(const std::wstring& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    const size_t name = path.find_last_of(L'\\') + 1;
+    const size_t dot = path.rfind(L'.');
+    std::wstring type;
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        type = L"Folder";
+    } else if (dot != std::wstring::npos && dot >= name) {
+        type = path.substr(dot);
+    } else {
+        return {};
+    }
+    ::DWORD length = 0;  // the system's DWORD, which AssocQueryStringW writes
+    if (AssocQueryStringW(ASSOCF_NOTRUNCATE, ASSOCSTR_COMMAND, type.c_str(), L"open", nullptr,
+                          &length) != S_FALSE ||
+        length == 0) {
+        return {};
+    }
+    std::wstring command(length, L'\0');
+    if (FAILED(AssocQueryStringW(ASSOCF_NOTRUNCATE, ASSOCSTR_COMMAND, type.c_str(), L"open",
+                                 command.data(), &length))) {
+        return {};
+    }
+    command.resize(length > 0 ? length - 1 : 0);
+    return Expanded(command);
+}
+
+// The reply as ShellExecuteW's.
+std::intptr_t Start(std::wstring commandLine) {
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = SW_SHOWNORMAL;
+    PROCESS_INFORMATION started{};
+    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        nullptr, &startup, &started)) {
+        return SE_ERR_FNF;
+    }
+    CloseHandle(started.hThread);
+    CloseHandle(started.hProcess);
+    return 33;
+}
+
+// By the item itself, not by its path as a string.
+std::intptr_t OpenByItem(HWND owner, const std::wstring& path) {
+    PIDLIST_ABSOLUTE item = nullptr;
+    if (FAILED(SHParseDisplayName(path.c_str(), nullptr, &item, 0, nullptr))) return SE_ERR_FNF;
+    SHELLEXECUTEINFOW open{};
+    open.cbSize = sizeof open;
+    // No box of the shell's own: a failure is the program's to tell, as with ShellExecuteW.
+    open.fMask = SEE_MASK_INVOKEIDLIST | SEE_MASK_FLAG_NO_UI;
+    open.hwnd = owner;
+    open.lpVerb = L"open";
+    open.lpIDList = item;
+    open.nShow = SW_SHOWNORMAL;
+    const bool opened = ShellExecuteExW(&open);
+    CoTaskMemFree(item);
+    // hInstApp holds an SE_ERR_ code where the open failed, more than 32 where it did not.
+    const auto reply = reinterpret_cast<std::intptr_t>(open.hInstApp);
+    return opened ? std::max<std::intptr_t>(reply, 33) : std::min<std::intptr_t>(reply, 32);
+}
+
+}  // namespace
+
 std::intptr_t WindowsShell::OpenItem(WindowHandle owner, const std::wstring& path) {
     InitialiseCom();
-    const HINSTANCE result = ShellExecuteW(reinterpret_cast<HWND>(owner), L"open", path.c_str(),
-                                           nullptr, nullptr, SW_SHOWNORMAL);
-    return reinterpret_cast<std::intptr_t>(result);
+    // A shell may expand %VAR% in the path even of an item (Wine's does), and open another
+    // file than the one listed: such a path goes to its type's command line directly.
+    if (Expanded(path) != path) {
+        const std::wstring command = TypeOpenCommand(path);
+        if (command.empty()) return SE_ERR_NOASSOC;
+        if (std::optional<std::wstring> line = OpenCommandLine(command, path)) {
+            return Start(std::move(*line));
+        }
+    }
+    return OpenByItem(reinterpret_cast<HWND>(owner), path);
 }
 
 bool WindowsShell::ShowItemInFolder(const std::wstring& path) {

@@ -14,8 +14,8 @@ class ShellActions {
 public:
     virtual ~ShellActions() = default;
 
-    // ShellExecuteW's "open" of the path, owned by the window: its reply, which is greater
-    // than 32 when the item was opened.
+    // The shell's "open" of the item at the path, owned by the window: a reply as
+    // ShellExecuteW's, greater than 32 when the item was opened, else an SE_ERR_ code.
     virtual std::intptr_t OpenItem(WindowHandle owner, const std::wstring& path) = 0;
     // Shows the folder that holds the path with the path's entry selected; false when the
     // shell could not.

@@ -1,0 +1,122 @@
+// The real shell's open of a result, through a file type whose application records the path
+// it was given: a name that reads like an environment variable, or holds a character cmd
+// would take as its own, is opened as itself; and the command line made for such a name.
+// Our headers come before windows.h, whose macros would otherwise rewrite the names they declare.
+#include "platform/win32/open_command.h"
+#include "platform/win32/shell_actions.h"
+#include "tests/support/temp_tree.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <thread>
+
+namespace halvory::testing {
+namespace {
+
+constexpr wchar_t kType[] = L".halvoryrecord";
+constexpr wchar_t kProgId[] = L"Halvory.OpenRecord";
+
+std::wstring Folder(const std::wstring& path) { return path.substr(0, path.rfind(L'\\')); }
+
+void SetDefault(const std::wstring& key, const std::wstring& value) {
+    HKEY opened = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, nullptr, 0, KEY_SET_VALUE,
+                              nullptr, &opened, nullptr),
+              ERROR_SUCCESS)
+        << "HKCR\\" << std::string(key.begin(), key.end());
+    RegSetValueExW(opened, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                   static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+    RegCloseKey(opened);
+}
+
+// The file type kType opens with open_recorder, which writes to the record file.
+class OpenByItem : public ::testing::Test {
+protected:
+    void SetUp() override {
+        wchar_t self[MAX_PATH];
+        GetModuleFileNameW(nullptr, self, MAX_PATH);
+        const std::wstring recorder = Folder(self) + L"\\halvory_open_recorder.exe";
+        record_ = tree_.Root().wstring() + L"\\record.bin";
+        SetDefault(kType, kProgId);
+        SetDefault(std::wstring(kProgId) + L"\\shell\\open\\command",
+                   L"\"" + recorder + L"\" \"" + record_ + L"\" \"%1\"");
+    }
+    void TearDown() override {
+        RegDeleteTreeW(HKEY_CLASSES_ROOT, kType);
+        RegDeleteTreeW(HKEY_CLASSES_ROOT, kProgId);
+    }
+
+    // The path the application was started with, once it has written it.
+    std::wstring Recorded() {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < limit) {
+            std::ifstream in(std::filesystem::path(record_), std::ios::binary);
+            const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+            if (!bytes.empty()) {
+                in.close();
+                DeleteFileW(record_.c_str());
+                return std::wstring(reinterpret_cast<const wchar_t*>(bytes.data()),
+                                    bytes.size() / sizeof(wchar_t));
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return L"(nothing recorded)";
+    }
+
+    TempTree tree_;
+    std::wstring record_;
+    win32::WindowsShell shell_;
+};
+
+// Given as a string, the shell would expand %USERNAME% and %OS%, fill in %1, and cmd would
+// take & and ^: the application would get another path, or none.
+TEST_F(OpenByItem, TheApplicationGetsTheListedPathWhateverTheNameHolds) {
+    for (const std::string name : {"%USERNAME%", "a%OS%b", "x&y", "a^b", "%1", "100%"}) {
+        SCOPED_TRACE(name);
+        const std::filesystem::path file = tree_.File(name + ".halvoryrecord");
+        const std::wstring path = std::filesystem::absolute(file).make_preferred().wstring();
+        EXPECT_GT(shell_.OpenItem(0, path), 32);
+        EXPECT_EQ(Recorded(), path);
+    }
+}
+
+// Through the type's command line the shell's own answer for a type with no application
+// still holds, rather than the open of whatever the expanded path names.
+TEST_F(OpenByItem, ANameLikeAVariableOfATypeWithNoApplicationSaysSo) {
+    const std::filesystem::path file = tree_.File("%OS%.halvorynotype");
+    tree_.File("Windows_NT.halvorynotype");
+    EXPECT_EQ(shell_.OpenItem(0, std::filesystem::absolute(file).make_preferred().wstring()),
+              SE_ERR_NOASSOC);
+}
+
+TEST(OpenCommandLine, FillsInThePathAsItIs) {
+    const std::wstring path = L"C:\\a b\\%1%*%OS%.txt";
+    struct Case {
+        const wchar_t* command;
+        std::optional<std::wstring> line;
+    };
+    const Case cases[] = {
+        {L"\"app.exe\" \"%1\"", L"\"app.exe\" \"" + path + L"\""},
+        {L"app.exe %1", L"app.exe \"" + path + L"\""},  // bare, and it holds a space
+        {L"app.exe /open %L %*", L"app.exe /open \"" + path + L"\" "},
+        {L"app.exe \"%V\" %2 %9", L"app.exe \"" + path + L"\"  "},
+        {L"app.exe 100%% \"%1\"", L"app.exe 100% \"" + path + L"\""},
+        {L"app.exe /idlist,%I,%L", std::nullopt},  // an item id only the shell can give
+        {L"app.exe %", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(win32::OpenCommandLine(c.command, path), c.line)
+            << std::string(c.command, c.command + wcslen(c.command));
+    }
+    EXPECT_EQ(win32::OpenCommandLine(L"app.exe %1", L"C:\\plain.txt"), L"app.exe C:\\plain.txt");
+}
+
+}  // namespace
+}  // namespace halvory::testing
