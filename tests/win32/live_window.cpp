@@ -40,11 +40,12 @@ BOOL CALLBACK FindVisibleOfClass(HWND window, LPARAM context) {
 
 BOOL CALLBACK CollectText(HWND window, LPARAM context) {
     auto& text = *reinterpret_cast<std::wstring*>(context);
-    wchar_t buffer[2048] = {};
-    GetWindowTextW(window, buffer, 2048);
-    if (buffer[0] != L'\0') {
+    std::wstring own(static_cast<size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+    own.resize(static_cast<size_t>(
+        GetWindowTextW(window, own.data(), static_cast<int>(own.size()))));
+    if (!own.empty()) {
         if (!text.empty()) text += L'\n';
-        text += buffer;
+        text += own;
     }
     return TRUE;
 }
@@ -254,16 +255,18 @@ std::optional<std::wstring> LiveWindow::WaitForTip(std::chrono::milliseconds lim
                    limit)) {
         return std::nullopt;
     }
-    wchar_t text[1024] = {};
+    // Room for the longest line a row holds.
+    std::wstring text(40000, L'\0');
     TTTOOLINFOW tool{};
     tool.cbSize = sizeof tool;
-    tool.lpszText = text;
+    tool.lpszText = text.data();
     // The tool that shows: its owner and id, then its text.
     if (!SendMessageW(tip, TTM_GETCURRENTTOOLW, 0, reinterpret_cast<LPARAM>(&tool))) {
         return std::wstring();
     }
-    SendMessageW(tip, TTM_GETTEXTW, 1024, reinterpret_cast<LPARAM>(&tool));
-    return std::wstring(text);
+    SendMessageW(tip, TTM_GETTEXTW, text.size(), reinterpret_cast<LPARAM>(&tool));
+    text.resize(text.find(L'\0'));
+    return text;
 }
 
 std::vector<int> LiveWindow::Selected() const {

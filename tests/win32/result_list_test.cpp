@@ -15,6 +15,7 @@
 #include "platform/win32/wide_names.h"
 #include "results/result_commands.h"
 #include "tests/support/temp_tree.h"
+#include "tests/win32/wide_files.h"
 
 namespace halvory::testing {
 namespace {
@@ -382,6 +383,83 @@ TEST_F(ResultListTest, ARowCutAtTheRightEdgeShowsItsWholeLineAsATip) {
     window_.Hover(6);
     EXPECT_EQ(window_.WaitForTip(std::chrono::seconds(10)),
               wideRoot_ + L"\\" + std::wstring(150, L'n') + L".txt");
+}
+
+// Rows far longer than a narrow LB_GETTEXT carries (Wine's fails past about 512 characters):
+// the tip, the copy, Open and Open Containing Folder read each whole. The row of 600
+// characters is a real file, deep in folders, which both commands reach; the longer ones are
+// past what any drive holds, and their messages name them whole.
+TEST_F(ResultListTest, LongRowsAreReadWholeByTheTipTheCopyAndTheCommands) {
+    const std::wstring extended = L"\\\\?\\";
+    std::wstring deep = wideRoot_;
+    std::vector<std::wstring> folders;
+    for (int level = 0; level < 3; ++level) {
+        deep += L"\\" + std::wstring(170, static_cast<wchar_t>(L'a' + level));
+        ASSERT_TRUE(MakeWideFolder(extended + deep));
+        folders.push_back(deep);
+    }
+    const std::wstring real =
+        deep + L"\\" + std::wstring(600 - deep.size() - 5, L'f') + L".txt";
+    ASSERT_TRUE(MakeWideFile(extended + real));
+    ASSERT_EQ(real.size(), 600u);
+
+    struct Case {
+        std::wstring line;
+        bool exists;
+    };
+    std::vector<Case> cases = {{real, true}};
+    for (const size_t length : {5000u, 32000u}) {
+        const std::wstring folder = wideRoot_ + L"\\gone\\";
+        cases.push_back({folder + std::wstring(length - folder.size() - 4, L'n') + L".txt", false});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line.size());
+        const std::string line = win32::Utf8(c.line);
+        window_.AddLines({line});
+        const int row = static_cast<int>(SendMessageW(window_.List(), LB_GETCOUNT, 0, 0)) - 1;
+        window_.Hover(row);
+        // The tooltip control gives back at most 1023 characters of its text (INFOTIPSIZE).
+        const std::wstring tip = window_.WaitForTip(std::chrono::seconds(10)).value_or(L"");
+        EXPECT_EQ(tip, c.line.substr(0, 1023));
+
+        SetClipboardText(L"before");
+        window_.Click(row);
+        window_.Key('C', kCtrl);
+        ASSERT_TRUE(WaitUntil([] { return ClipboardText() != L"before"; }));
+        EXPECT_EQ(ClipboardText(), c.line);
+
+        window_.KeyNoWait(VK_RETURN);
+        if (c.exists) {
+            ASSERT_TRUE(WaitUntil([&] { return !window_.shell.Opened().empty(); }));
+            EXPECT_EQ(window_.shell.Opened(), std::vector<std::wstring>{c.line});
+        } else {
+            const HWND box = window_.WaitForMessageBox();
+            ASSERT_NE(box, nullptr);
+            const std::wstring text = LiveWindow::MessageBoxText(box);
+            window_.CloseMessageBox(box);
+            EXPECT_NE(text.find(win32::Wide(results::GoneMessage("open", line))),
+                      std::wstring::npos);
+        }
+
+        window_.KeyNoWait(VK_APPS);
+        ASSERT_NE(window_.WaitForMenu(), nullptr);
+        window_.KeyNoWait('F');
+        if (c.exists) {
+            ASSERT_TRUE(WaitUntil([&] { return !window_.shell.Shown().empty(); }));
+            EXPECT_EQ(window_.shell.Shown(), std::vector<std::wstring>{c.line});
+        } else {
+            const HWND box = window_.WaitForMessageBox();
+            ASSERT_NE(box, nullptr);
+            const std::wstring text = LiveWindow::MessageBoxText(box);
+            window_.CloseMessageBox(box);
+            EXPECT_NE(text.find(win32::Wide(results::GoneMessage("show", line))),
+                      std::wstring::npos);
+        }
+    }
+    RemoveWideFile(extended + real);
+    for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder) {
+        RemoveWideFolder(extended + *folder);
+    }
 }
 
 // What assistive technology reads: the strip's accessible object is named with its text.
