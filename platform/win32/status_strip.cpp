@@ -3,8 +3,13 @@
 
 #include "platform/win32/wide_names.h"
 #include "window/form_design.h"
+#include "window/strip_text.h"
 
 #include <windows.h>
+
+#include <new>
+#include <string>
+#include <string_view>
 
 namespace halvory::win32 {
 
@@ -45,11 +50,7 @@ struct StatusStrip::Procedure {
             case WM_ERASEBKGND:
                 return 1;  // painted whole in WM_PAINT, without flicker
             case WM_PAINT:
-                try {
-                    strip->Paint();
-                } catch (...) {
-                    ValidateRect(window, nullptr);  // nothing painted, rather than asked again
-                }
+                strip->Paint();
                 return 0;
             case WM_NCDESTROY:
                 strip->window_ = 0;
@@ -111,8 +112,6 @@ void StatusStrip::Publish() {
 
 void StatusStrip::Paint() {
     const HWND window = Hwnd(window_);
-    std::vector<std::wstring> wideLines;
-    for (const std::string& text : lines_) wideLines.push_back(Wide(text));
     PAINTSTRUCT paint;
     const HDC dc = BeginPaint(window, &paint);
     RECT client;
@@ -123,15 +122,25 @@ void StatusStrip::Paint() {
     SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
     TEXTMETRICW metrics;
     GetTextMetricsW(dc, &metrics);
-    // A line too long for the strip loses the middle of its path to an ellipsis, keeping the
-    // drive and the innermost folder; one below the strip's height is cut by its edge.
+    const auto measure = [dc](std::string_view text) {
+        const std::wstring wide = Wide(text);
+        SIZE extent{};
+        GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &extent);
+        return static_cast<int>(extent.cx);
+    };
+    // One below the strip's height is cut by its edge.
     RECT line = client;
-    for (const std::wstring& wide : wideLines) {
-        if (line.top >= client.bottom) break;
-        line.bottom = line.top + metrics.tmHeight;
-        DrawTextW(dc, wide.data(), static_cast<int>(wide.size()), &line,
-                  DT_SINGLELINE | DT_NOPREFIX | DT_PATH_ELLIPSIS);
-        line.top = line.bottom;
+    try {
+        for (const std::string& text : lines_) {
+            if (line.top >= client.bottom) break;
+            line.bottom = line.top + metrics.tmHeight;
+            const std::wstring shown = Wide(ShownStripLine(text, client.right, measure));
+            DrawTextW(dc, shown.data(), static_cast<int>(shown.size()), &line,
+                      DT_SINGLELINE | DT_NOPREFIX);
+            line.top = line.bottom;
+        }
+    } catch (const std::bad_alloc&) {
+        // Out of memory: the lines not drawn yet stay blank until the next paint.
     }
     SelectObject(dc, oldFont);
     EndPaint(window, &paint);

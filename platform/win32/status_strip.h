@@ -1,5 +1,5 @@
 // The form's strip (Picture1): a child window that keeps its lines and paints them, each line
-// too long for it shortened in the middle of its path. Its text changes every folder of a walk,
+// too long for it shortened as window/strip_text.h says. Its text changes every folder of a walk,
 // so it is painted on a timer, at most every kStripRepaintInterval; its window text, which
 // assistive technology reads, is set with the paint.
 #pragma once
