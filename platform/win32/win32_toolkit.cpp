@@ -68,9 +68,9 @@ struct WindowProcedures {
             case WM_COMMAND:
                 if (HIWORD(wParam) == 0 && lParam == 0) {  // from the menu
                     if (LOWORD(wParam) == MenuId(MenuCommand::mnuFindFiles)) {
-                        toolkit->CallForm([form] { form->mnuFindFiles_Click(); });
+                        toolkit->Dispatch([form] { form->mnuFindFiles_Click(); });
                     } else if (LOWORD(wParam) == MenuId(MenuCommand::mnuFolderInfo)) {
-                        toolkit->CallForm([form] { form->mnuFolderInfo_Click(); });
+                        toolkit->Dispatch([form] { form->mnuFolderInfo_Click(); });
                     }
                     return 0;
                 }
@@ -80,11 +80,11 @@ struct WindowProcedures {
                 break;
             case WM_SIZE:
                 toolkit->DockStrip();
-                if (toolkit->loaded_) toolkit->CallForm([form] { form->Form_Resize(); });
+                if (toolkit->loaded_) toolkit->Dispatch([form] { form->Form_Resize(); });
                 return 0;
             case WM_CLOSE: {
                 int cancel = 0;
-                toolkit->CallForm([form, &cancel] { form->Form_Unload(cancel); });
+                toolkit->Dispatch([form, &cancel] { form->Form_Unload(cancel); });
                 if (cancel == 0) toolkit->EndProgram();
                 return 0;  // never DefWindowProc: it would destroy the window under a run
             }
@@ -115,7 +115,7 @@ Win32Toolkit::~Win32Toolkit() {
 }
 
 template <typename Handler>
-void Win32Toolkit::CallForm(Handler&& handler) {
+void Win32Toolkit::Dispatch(Handler&& handler) {
     if (ended_ || form_ == nullptr) return;
     // A failure is the form's to tell; a ProgramEnded has unwound the run that the handler
     // started, and the program ends at the main loop.
@@ -214,7 +214,7 @@ int Win32Toolkit::Run(FormEvents& form) {
     }
     loaded_ = true;
     // The first show lays the list out, as every later change of size does.
-    CallForm([&form] { form.Form_Resize(); });
+    Dispatch([&form] { form.Form_Resize(); });
     if (!ended_) {
         ShowWindow(Hwnd(main_), SW_SHOW);
         // A window manager (under Wine) may place a window where it likes when it first
@@ -225,7 +225,7 @@ int Win32Toolkit::Run(FormEvents& form) {
     }
 
     MSG message;
-    while (!ended_ && GetMessageA(&message, nullptr, 0, 0) > 0) Dispatch(&message);
+    while (!ended_ && GetMessageA(&message, nullptr, 0, 0) > 0) DeliverMessage(&message);
     if (main_ != 0) DestroyWindow(Hwnd(main_));
     // The loop may end on ended_ with the end's WM_QUIT still queued: a later modal or main
     // loop of this thread would take it as its own.
@@ -233,7 +233,7 @@ int Win32Toolkit::Run(FormEvents& form) {
     return 0;
 }
 
-void Win32Toolkit::Dispatch(const void* pending) {
+void Win32Toolkit::DeliverMessage(const void* pending) {
     const MSG& message = *static_cast<const MSG*>(pending);
     if ((message.message == WM_KEYDOWN || message.message == WM_SYSKEYDOWN) &&
         (message.hwnd == Hwnd(main_) || IsChild(Hwnd(main_), message.hwnd))) {
@@ -242,7 +242,7 @@ void Win32Toolkit::Dispatch(const void* pending) {
                           (GetKeyState(VK_MENU) < 0 ? 4 : 0);
         const int key = static_cast<int>(message.wParam);
         FormEvents* const form = form_;
-        CallForm([form, key, shift] { form->Form_KeyDown(key, shift); });
+        Dispatch([form, key, shift] { form->Form_KeyDown(key, shift); });
         if (ended_) return;
     }
     TranslateMessage(&message);
@@ -256,7 +256,7 @@ void Win32Toolkit::DoEvents() {
             ended_ = true;
             break;
         }
-        Dispatch(&message);
+        DeliverMessage(&message);
     }
     if (ended_) throw ProgramEnded{};
 }

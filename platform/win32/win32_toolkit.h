@@ -70,10 +70,10 @@ private:
     // policy: no exception leaves it, as the window procedure that calls it is a frame of
     // user32's.
     template <typename Handler>
-    void CallForm(Handler&& handler);
+    void Dispatch(Handler&& handler);
     // Shows the form every key-down meant for its window or one of its controls, then lets
     // the message go on to its control.
-    void Dispatch(const void* message);
+    void DeliverMessage(const void* message);
     void DockStrip() { strip_.Dock(stripHeight_); }
 
     FormEvents* form_ = nullptr;
