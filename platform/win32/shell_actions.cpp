@@ -42,43 +42,46 @@ std::wstring Expanded(const std::wstring& text) {
     return expanded;
 }
 
-// The open command of the item's type ("Folder" for a folder), empty where it has none.
-std::wstring TypeOpenCommand(const std::wstring& path) {
+// The item's type as the registry names it: "Folder" for a folder, else its extension; empty
+// for a file without one.
+std::wstring TypeOf(const std::wstring& path) {
     const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        return L"Folder";
+    }
     const size_t name = path.find_last_of(L'\\') + 1;
     const size_t dot = path.rfind(L'.');
-    std::wstring type;
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        type = L"Folder";
-    } else if (dot != std::wstring::npos && dot >= name) {
-        type = path.substr(dot);
-    } else {
-        return {};
-    }
+    return dot != std::wstring::npos && dot >= name ? path.substr(dot) : std::wstring();
+}
+
+// What the type's open verb names (its command line, its program), with %VAR% expanded as
+// the shell expands it; empty where it names none.
+std::wstring OpenVerb(const std::wstring& type, ASSOCSTR what) {
     ::DWORD length = 0;  // the system's DWORD, which AssocQueryStringW writes
-    if (AssocQueryStringW(ASSOCF_NOTRUNCATE, ASSOCSTR_COMMAND, type.c_str(), L"open", nullptr,
-                          &length) != S_FALSE ||
+    if (AssocQueryStringW(ASSOCF_NOTRUNCATE, what, type.c_str(), L"open", nullptr, &length) !=
+            S_FALSE ||
         length == 0) {
         return {};
     }
-    std::wstring command(length, L'\0');
-    if (FAILED(AssocQueryStringW(ASSOCF_NOTRUNCATE, ASSOCSTR_COMMAND, type.c_str(), L"open",
-                                 command.data(), &length))) {
+    std::wstring text(length, L'\0');
+    if (FAILED(AssocQueryStringW(ASSOCF_NOTRUNCATE, what, type.c_str(), L"open", text.data(),
+                                 &length))) {
         return {};
     }
-    command.resize(length > 0 ? length - 1 : 0);
-    return Expanded(command);
+    text.resize(length > 0 ? length - 1 : 0);
+    return Expanded(text);
 }
 
-// The reply as ShellExecuteW's.
-std::intptr_t Start(std::wstring commandLine) {
+// The reply as ShellExecuteW's. The program is named apart, where the type names it, so that
+// a command line whose program path holds a space unquoted cannot start another program.
+std::intptr_t Start(const std::wstring& program, std::wstring commandLine) {
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESHOWWINDOW;
     startup.wShowWindow = SW_SHOWNORMAL;
     PROCESS_INFORMATION started{};
-    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        nullptr, &startup, &started)) {
+    if (!CreateProcessW(program.empty() ? nullptr : program.c_str(), commandLine.data(), nullptr,
+                        nullptr, FALSE, 0, nullptr, nullptr, &startup, &started)) {
         return SE_ERR_FNF;
     }
     CloseHandle(started.hThread);
@@ -112,10 +115,12 @@ std::intptr_t WindowsShell::OpenItem(WindowHandle owner, const std::wstring& pat
     // A shell may expand %VAR% in the path even of an item (Wine's does), and open another
     // file than the one listed: such a path goes to its type's command line directly.
     if (Expanded(path) != path) {
-        const std::wstring command = TypeOpenCommand(path);
+        const std::wstring type = TypeOf(path);
+        const std::wstring command =
+            type.empty() ? std::wstring() : OpenVerb(type, ASSOCSTR_COMMAND);
         if (command.empty()) return SE_ERR_NOASSOC;
         if (std::optional<std::wstring> line = OpenCommandLine(command, path)) {
-            return Start(std::move(*line));
+            return Start(OpenVerb(type, ASSOCSTR_EXECUTABLE), std::move(*line));
         }
     }
     return OpenByItem(reinterpret_cast<HWND>(owner), path);
