@@ -36,7 +36,9 @@ void SetDefault(const std::wstring& key, const std::wstring& value) {
     RegCloseKey(opened);
 }
 
-// The file type kType opens with open_recorder, which writes to the record file.
+// The file type kType opens with open_recorder, which writes to the record file. A single test
+// registers it: CTest runs a program's tests side by side, and a second one's removal of the
+// type would pull it from under the first.
 class OpenByItem : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -89,10 +91,12 @@ TEST_F(OpenByItem, TheApplicationGetsTheListedPathWhateverTheNameHolds) {
 
 // Through the type's command line the shell's own answer for a type with no application
 // still holds, rather than the open of whatever the expanded path names.
-TEST_F(OpenByItem, ANameLikeAVariableOfATypeWithNoApplicationSaysSo) {
-    const std::filesystem::path file = tree_.File("%OS%.halvorynotype");
-    tree_.File("Windows_NT.halvorynotype");
-    EXPECT_EQ(shell_.OpenItem(0, std::filesystem::absolute(file).make_preferred().wstring()),
+TEST(OpenByType, ANameLikeAVariableOfATypeWithNoApplicationSaysSo) {
+    TempTree tree;
+    const std::filesystem::path file = tree.File("%OS%.halvorynotype");
+    tree.File("Windows_NT.halvorynotype");
+    win32::WindowsShell shell;
+    EXPECT_EQ(shell.OpenItem(0, std::filesystem::absolute(file).make_preferred().wstring()),
               SE_ERR_NOASSOC);
 }
 
