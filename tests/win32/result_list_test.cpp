@@ -428,31 +428,30 @@ TEST_F(ResultListTest, LongRowsAreReadWholeByTheTipTheCopyAndTheCommands) {
         ASSERT_TRUE(WaitUntil([] { return ClipboardText() != L"before"; }));
         EXPECT_EQ(ClipboardText(), c.line);
 
-        window_.KeyNoWait(VK_RETURN);
-        if (c.exists) {
-            ASSERT_TRUE(WaitUntil([&] { return !window_.shell.Opened().empty(); }));
-            EXPECT_EQ(window_.shell.Opened(), std::vector<std::wstring>{c.line});
-        } else {
+        // Open from Enter, Open Containing Folder from the menu: each reaches the shell with
+        // the whole path, or names it whole in its message.
+        for (const bool open : {true, false}) {
+            SCOPED_TRACE(open ? "Open" : "Open Containing Folder");
+            if (open) {
+                window_.KeyNoWait(VK_RETURN);
+            } else {
+                window_.KeyNoWait(VK_APPS);
+                ASSERT_NE(window_.WaitForMenu(), nullptr);
+                window_.KeyNoWait('F');
+            }
+            const auto asked = [&] {
+                return open ? window_.shell.Opened() : window_.shell.Shown();
+            };
+            if (c.exists) {
+                ASSERT_TRUE(WaitUntil([&] { return !asked().empty(); }));
+                EXPECT_EQ(asked(), std::vector<std::wstring>{c.line});
+                continue;
+            }
             const HWND box = window_.WaitForMessageBox();
             ASSERT_NE(box, nullptr);
             const std::wstring text = LiveWindow::MessageBoxText(box);
             window_.CloseMessageBox(box);
-            EXPECT_NE(text.find(win32::Wide(results::GoneMessage("open", line))),
-                      std::wstring::npos);
-        }
-
-        window_.KeyNoWait(VK_APPS);
-        ASSERT_NE(window_.WaitForMenu(), nullptr);
-        window_.KeyNoWait('F');
-        if (c.exists) {
-            ASSERT_TRUE(WaitUntil([&] { return !window_.shell.Shown().empty(); }));
-            EXPECT_EQ(window_.shell.Shown(), std::vector<std::wstring>{c.line});
-        } else {
-            const HWND box = window_.WaitForMessageBox();
-            ASSERT_NE(box, nullptr);
-            const std::wstring text = LiveWindow::MessageBoxText(box);
-            window_.CloseMessageBox(box);
-            EXPECT_NE(text.find(win32::Wide(results::GoneMessage("show", line))),
+            EXPECT_NE(text.find(win32::Wide(results::GoneMessage(open ? "open" : "show", line))),
                       std::wstring::npos);
         }
     }
