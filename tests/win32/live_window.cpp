@@ -4,6 +4,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -195,8 +196,11 @@ void LiveWindow::Key(WORD key, unsigned modifiers) {
 void LiveWindow::KeyNoWait(WORD key, unsigned modifiers) { SendKeys(key, modifiers); }
 
 void LiveWindow::MovePointer(int row, int offset) {
+    const int last = static_cast<int>(SendMessageW(list_, LB_GETCOUNT, 0, 0)) - 1;
     RECT rect{};
-    SendMessageA(list_, LB_GETITEMRECT, row, reinterpret_cast<LPARAM>(&rect));
+    SendMessageW(list_, LB_GETITEMRECT, std::min(row, last), reinterpret_cast<LPARAM>(&rect));
+    // A row past the last: where it would be, below the rows.
+    if (row > last) OffsetRect(&rect, 0, (row - last) * (rect.bottom - rect.top));
     POINT where{rect.left + 8 + offset, (rect.top + rect.bottom) / 2};
     ClientToScreen(list_, &where);
     const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);

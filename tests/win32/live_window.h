@@ -66,7 +66,8 @@ public:
     void KeyNoWait(WORD key, unsigned modifiers = kNone);
     void Click(int row, unsigned modifiers = kNone);
     void DoubleClick(int row);
-    // Presses the right button on the row; the menu it opens is not waited for.
+    // Presses the right button on the row (one past the last rows: where it would be); the
+    // menu it opens is not waited for.
     void RightClick(int row);
     // Moves the pointer onto the row, as a hand does: a few steps on it.
     void Hover(int row);

@@ -331,6 +331,17 @@ TEST_F(ResultListTest, WithNothingSelectedTheMenuOpensTheCurrentRowAndCannotCopy
     EXPECT_EQ(window_.shell.Opened(), std::vector<std::wstring>{wideRoot_ + L"\\sub"});
 }
 
+// The menu opens on a row only: a right-click below the rows opens none and leaves the
+// current row, which the next key moves on from.
+TEST_F(ResultListTest, ARightClickBelowTheRowsOpensNoMenu) {
+    window_.Click(2);
+    window_.RightClick(8);
+    window_.Key(VK_DOWN);
+    EXPECT_FALSE(window_.InMenuMode());
+    EXPECT_EQ(window_.Current(), 3);
+    EXPECT_EQ(window_.Selected(), std::vector<int>{3});
+}
+
 TEST_F(ResultListTest, AnEmptyListOpensNoMenu) {
     SendMessageA(window_.List(), LB_RESETCONTENT, 0, 0);
     for (const auto& [key, modifiers] : {std::pair<WORD, unsigned>{VK_APPS, kNone},
