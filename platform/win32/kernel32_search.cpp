@@ -4,6 +4,7 @@
 #include "platform/win32/kernel32_search.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -15,6 +16,10 @@ using OurFindData = halvory::WIN32_FIND_DATA;
 using OurFileTime = halvory::FILETIME;
 constexpr int kOurMaxPath = halvory::MAX_PATH;
 constexpr DWORD kOurDirectory = halvory::FILE_ATTRIBUTE_DIRECTORY;
+constexpr DWORD kOurReparsePoint = halvory::win32::FILE_ATTRIBUTE_REPARSE_POINT;
+constexpr DWORD kOurMountPoint = halvory::win32::IO_REPARSE_TAG_MOUNT_POINT;
+constexpr DWORD kOurSymlink = halvory::win32::IO_REPARSE_TAG_SYMLINK;
+using OurFolderId = halvory::win32::FolderId;
 constexpr SearchHandle kOurInvalidHandle = halvory::INVALID_HANDLE_VALUE;
 constexpr DWORD kOurInvalidName = halvory::ERROR_INVALID_NAME;
 constexpr DWORD kOurErrors[] = {
@@ -27,6 +32,7 @@ constexpr DWORD kOurErrors[] = {
 }  // namespace halvory::win32::kernel32
 
 #include <windows.h>
+#include <winternl.h>
 
 namespace halvory::win32::kernel32 {
 namespace {
@@ -40,6 +46,9 @@ static_assert(sizeof(OurFindData::cAlternateFileName) ==
 
 static_assert(kOurMaxPath == MAX_PATH);
 static_assert(kOurDirectory == FILE_ATTRIBUTE_DIRECTORY);
+static_assert(kOurReparsePoint == FILE_ATTRIBUTE_REPARSE_POINT);
+static_assert(kOurMountPoint == IO_REPARSE_TAG_MOUNT_POINT);
+static_assert(kOurSymlink == IO_REPARSE_TAG_SYMLINK);
 static_assert(sizeof(SearchHandle) == sizeof(HANDLE));
 static_assert(kOurInvalidHandle == -1);  // INVALID_HANDLE_VALUE is (HANDLE)(LONG_PTR)-1
 static_assert(kOurErrors[0] == ERROR_SUCCESS && kOurErrors[1] == ERROR_FILE_NOT_FOUND &&
@@ -83,6 +92,35 @@ void Fill(const WIN32_FIND_DATAW& wide, OurFindData* findData) {
     }
 }
 
+std::uint64_t Ticks(const LARGE_INTEGER& time) { return static_cast<std::uint64_t>(time.QuadPart); }
+
+// The file index through ntdll: kernel32's GetFileInformationByHandle also asks for the
+// volume's serial, which under Wine is a round trip to its mount manager and makes the whole
+// identity four times as dear. Where ntdll lacks the call, kernel32's answer is taken.
+bool FileIndex(HANDLE file, std::uint64_t* index) {
+    using Query = LONG(WINAPI*)(HANDLE, IO_STATUS_BLOCK*, void*, ULONG, ULONG);
+    constexpr ULONG kFileInternalInformation = 6;
+    static const Query query = [] {
+        const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
+        return ntdll ? reinterpret_cast<Query>(
+                           reinterpret_cast<void*>(::GetProcAddress(ntdll, "NtQueryInformationFile")))
+                     : nullptr;
+    }();
+    if (query) {
+        IO_STATUS_BLOCK status;
+        LARGE_INTEGER number;
+        if (query(file, &status, &number, sizeof number, kFileInternalInformation) != 0) {
+            return false;
+        }
+        *index = static_cast<std::uint64_t>(number.QuadPart);
+        return true;
+    }
+    BY_HANDLE_FILE_INFORMATION information;
+    if (!::GetFileInformationByHandle(file, &information)) return false;
+    *index = std::uint64_t{information.nFileIndexHigh} << 32 | information.nFileIndexLow;
+    return true;
+}
+
 }  // namespace
 
 DWORD LogicalDrives() { return ::GetLogicalDrives(); }
@@ -109,5 +147,25 @@ BOOL FindNext(SearchHandle search, OurFindData* findData) {
 BOOL Close(SearchHandle search) { return ::FindClose(Native(search)); }
 
 DWORD LastError() { return ::GetLastError(); }
+
+bool IdentifyFolder(const char* path, OurFolderId* id) {
+    thread_local std::wstring wide;
+    if (!WideFromUtf8(path, wide)) return false;
+    // Attributes only, which a folder that lists its entries grants; the backup flag is what
+    // opens a folder at all.
+    const HANDLE folder = ::CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (folder == INVALID_HANDLE_VALUE) return false;
+    FILE_BASIC_INFO times;
+    const bool known =
+        ::GetFileInformationByHandleEx(folder, FileBasicInfo, &times, sizeof times) &&
+        FileIndex(folder, &id->index);
+    ::CloseHandle(folder);
+    if (!known) return false;
+    id->created = Ticks(times.CreationTime);
+    id->written = Ticks(times.LastWriteTime);
+    return true;
+}
 
 }  // namespace halvory::win32::kernel32

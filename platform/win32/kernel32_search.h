@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/file_search.h"
+#include "platform/win32/win32_file_search.h"
 
 namespace halvory::win32::kernel32 {
 
@@ -13,5 +14,8 @@ SearchHandle FindFirst(const char* fileName, WIN32_FIND_DATA* findData);
 BOOL FindNext(SearchHandle search, WIN32_FIND_DATA* findData);
 BOOL Close(SearchHandle search);
 DWORD LastError();
+// The identity of the folder at path (UTF-8, no final backslash but a drive root's); false
+// when it cannot be had.
+bool IdentifyFolder(const char* path, FolderId* id);
 
 }  // namespace halvory::win32::kernel32

@@ -1,21 +1,171 @@
 #include "platform/win32/win32_file_search.h"
 
+#include <cstring>
+#include <string_view>
+#include <utility>
+
 #include "platform/win32/kernel32_search.h"
 
 namespace halvory::win32 {
+namespace {
 
-DWORD Win32FileSearch::GetLogicalDrives() { return kernel32::LogicalDrives(); }
+class Kernel32Search final : public FileSearch {
+public:
+    DWORD GetLogicalDrives() override { return kernel32::LogicalDrives(); }
+    SearchHandle FindFirstFileA(const char* fileName, WIN32_FIND_DATA* findData) override {
+        return kernel32::FindFirst(fileName, findData);
+    }
+    BOOL FindNextFileA(SearchHandle search, WIN32_FIND_DATA* findData) override {
+        return kernel32::FindNext(search, findData);
+    }
+    BOOL FindClose(SearchHandle search) override { return kernel32::Close(search); }
+    DWORD GetLastError() override { return kernel32::LastError(); }
+};
+
+std::string_view NameOf(const WIN32_FIND_DATA& entry) {
+    return {entry.cFileName, strnlen(entry.cFileName, sizeof entry.cFileName)};
+}
+
+void PassOverLink(WIN32_FIND_DATA* entry) {
+    if ((entry->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+        IsFolderLink(entry->dwFileAttributes, entry->dwReserved0)) {
+        entry->dwFileAttributes &= ~FILE_ATTRIBUTE_DIRECTORY;
+    }
+}
+
+// The folder of a walk's listing ("C:\a\b\" of "C:\a\b\*.*"); empty for any other search. A
+// folder part with "." or ".." in it is resolved by the kernel, not by the path's text, so the
+// chain, which goes by the text, leaves such a search alone; the walk never makes one.
+std::string_view ListedFolder(std::string_view fileName) {
+    const size_t slash = fileName.rfind('\\');
+    if (slash == std::string_view::npos || fileName.substr(slash + 1) != "*.*") return {};
+    const std::string_view folder = fileName.substr(0, slash + 1);
+    for (size_t start = 0; start < folder.size();) {
+        const size_t end = folder.find('\\', start);
+        const std::string_view part = folder.substr(start, end - start);
+        if (part == "." || part == "..") return {};
+        start = end + 1;
+    }
+    return folder;
+}
+
+}  // namespace
+
+bool IsFolderLink(DWORD attributes, DWORD reparseTag) {
+    if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return false;
+    return reparseTag == IO_REPARSE_TAG_SYMLINK || reparseTag == IO_REPARSE_TAG_MOUNT_POINT ||
+           reparseTag == 0;
+}
+
+Win32FileSearch::Win32FileSearch()
+    : own_(std::make_unique<Kernel32Search>()),
+      entries_(*own_),
+      identify_([](const std::string& path, FolderId* id) {
+          return kernel32::IdentifyFolder(path.c_str(), id);
+      }) {}
+
+Win32FileSearch::Win32FileSearch(FileSearch& entries, IdentifyFolder identify)
+    : entries_(entries), identify_(std::move(identify)) {}
+
+Win32FileSearch::~Win32FileSearch() = default;
+
+DWORD Win32FileSearch::GetLogicalDrives() { return entries_.GetLogicalDrives(); }
 
 SearchHandle Win32FileSearch::FindFirstFileA(const char* fileName, WIN32_FIND_DATA* findData) {
-    return kernel32::FindFirst(fileName, findData);
+    const SearchHandle search = entries_.FindFirstFileA(fileName, findData);
+    if (search == INVALID_HANDLE_VALUE) return search;
+    PassOverLink(findData);
+    const std::string_view folder = ListedFolder(fileName);
+    if (!folder.empty()) {
+        EnterChain(std::string(folder));
+        listings_.emplace_back(search, folder);
+        Check(chain_.back(), findData);
+    }
+    return search;
 }
 
 BOOL Win32FileSearch::FindNextFileA(SearchHandle search, WIN32_FIND_DATA* findData) {
-    return kernel32::FindNext(search, findData);
+    if (!entries_.FindNextFileA(search, findData)) return 0;
+    PassOverLink(findData);
+    if (ChainFolder* folder = Listed(search)) Check(*folder, findData);
+    return 1;
 }
 
-BOOL Win32FileSearch::FindClose(SearchHandle search) { return kernel32::Close(search); }
+BOOL Win32FileSearch::FindClose(SearchHandle search) {
+    for (auto listing = listings_.begin(); listing != listings_.end(); ++listing) {
+        if (listing->first == search) {
+            listings_.erase(listing);
+            break;
+        }
+    }
+    return entries_.FindClose(search);
+}
 
-DWORD Win32FileSearch::GetLastError() { return kernel32::LastError(); }
+DWORD Win32FileSearch::GetLastError() { return entries_.GetLastError(); }
+
+// The chain follows the walk by the paths it opens: a folder that the last one's listing handed
+// out is the next step down, with the identity that listing took; any other folder starts the
+// chain again from its drive's root, so that what a run is given does not depend on the runs
+// before it. A folder opened is never itself passed over, though a typed one may be a link to a
+// folder above it; only what is listed in it is checked.
+void Win32FileSearch::EnterChain(const std::string& folder) {
+    while (!chain_.empty() && !folder.starts_with(chain_.back().path)) chain_.pop_back();
+    if (!chain_.empty() && chain_.back().path == folder) {
+        // Listed again (the walk's listing after the probe of a typed folder, the lister's
+        // "*.*" after the walker's): identities are taken afresh.
+        chain_.back().subfolders.clear();
+        return;
+    }
+    if (!chain_.empty()) {
+        std::string_view name = std::string_view(folder).substr(chain_.back().path.size());
+        name.remove_suffix(1);
+        for (const auto& [subfolder, id] : chain_.back().subfolders) {
+            if (subfolder == name) {
+                chain_.push_back({folder, true, id, {}});
+                return;
+            }
+        }
+    }
+    chain_.clear();
+    const bool onDrive = folder.size() >= 3 && folder[1] == ':' && folder[2] == '\\';
+    for (size_t end = onDrive ? 2 : folder.size() - 1; end < folder.size();
+         end = folder.find('\\', end + 1)) {
+        ChainFolder above;
+        above.path = folder.substr(0, end + 1);
+        // A drive's root keeps its backslash: "C:" alone names the drive's current folder.
+        above.known = identify_(end == 2 ? above.path : folder.substr(0, end), &above.id);
+        chain_.push_back(std::move(above));
+    }
+}
+
+void Win32FileSearch::Check(ChainFolder& folder, WIN32_FIND_DATA* entry) {
+    if (!(entry->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return;
+    const std::string_view name = NameOf(*entry);
+    // ".", ".." and the folders the walk passes over by their names.
+    if (name.empty() || name[0] == '.') return;
+    thread_local std::string path;
+    path.assign(folder.path).append(name);
+    FolderId id;
+    if (!identify_(path, &id)) return;
+    for (const ChainFolder& above : chain_) {
+        if (above.known && above.id == id) {
+            entry->dwFileAttributes &= ~FILE_ATTRIBUTE_DIRECTORY;
+            return;
+        }
+        if (&above == &folder) break;
+    }
+    folder.subfolders.emplace_back(name, id);
+}
+
+Win32FileSearch::ChainFolder* Win32FileSearch::Listed(SearchHandle search) {
+    for (const auto& [handle, path] : listings_) {
+        if (handle != search) continue;
+        for (auto folder = chain_.rbegin(); folder != chain_.rend(); ++folder) {
+            if (folder->path == path) return &*folder;
+        }
+        return nullptr;
+    }
+    return nullptr;
+}
 
 }  // namespace halvory::win32
