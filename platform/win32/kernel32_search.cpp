@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/win32/wide_names.h"
+#include "platform/win32/win32_file_search.h"
 
 namespace halvory::win32::kernel32 {
 namespace {
@@ -19,7 +20,6 @@ constexpr DWORD kOurDirectory = halvory::FILE_ATTRIBUTE_DIRECTORY;
 constexpr DWORD kOurReparsePoint = halvory::win32::FILE_ATTRIBUTE_REPARSE_POINT;
 constexpr DWORD kOurMountPoint = halvory::win32::IO_REPARSE_TAG_MOUNT_POINT;
 constexpr DWORD kOurSymlink = halvory::win32::IO_REPARSE_TAG_SYMLINK;
-using OurFolderId = halvory::win32::FolderId;
 constexpr SearchHandle kOurInvalidHandle = halvory::INVALID_HANDLE_VALUE;
 constexpr DWORD kOurInvalidName = halvory::ERROR_INVALID_NAME;
 constexpr DWORD kOurErrors[] = {
@@ -32,7 +32,6 @@ constexpr DWORD kOurErrors[] = {
 }  // namespace halvory::win32::kernel32
 
 #include <windows.h>
-#include <winternl.h>
 
 namespace halvory::win32::kernel32 {
 namespace {
@@ -92,35 +91,6 @@ void Fill(const WIN32_FIND_DATAW& wide, OurFindData* findData) {
     }
 }
 
-std::uint64_t Ticks(const LARGE_INTEGER& time) { return static_cast<std::uint64_t>(time.QuadPart); }
-
-// The file index through ntdll: kernel32's GetFileInformationByHandle also asks for the
-// volume's serial, which under Wine is a round trip to its mount manager and makes the whole
-// identity four times as dear. Where ntdll lacks the call, kernel32's answer is taken.
-bool FileIndex(HANDLE file, std::uint64_t* index) {
-    using Query = LONG(WINAPI*)(HANDLE, IO_STATUS_BLOCK*, void*, ULONG, ULONG);
-    constexpr ULONG kFileInternalInformation = 6;
-    static const Query query = [] {
-        const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
-        return ntdll ? reinterpret_cast<Query>(
-                           reinterpret_cast<void*>(::GetProcAddress(ntdll, "NtQueryInformationFile")))
-                     : nullptr;
-    }();
-    if (query) {
-        IO_STATUS_BLOCK status;
-        LARGE_INTEGER number;
-        if (query(file, &status, &number, sizeof number, kFileInternalInformation) != 0) {
-            return false;
-        }
-        *index = static_cast<std::uint64_t>(number.QuadPart);
-        return true;
-    }
-    BY_HANDLE_FILE_INFORMATION information;
-    if (!::GetFileInformationByHandle(file, &information)) return false;
-    *index = std::uint64_t{information.nFileIndexHigh} << 32 | information.nFileIndexLow;
-    return true;
-}
-
 }  // namespace
 
 DWORD LogicalDrives() { return ::GetLogicalDrives(); }
@@ -148,24 +118,77 @@ BOOL Close(SearchHandle search) { return ::FindClose(Native(search)); }
 
 DWORD LastError() { return ::GetLastError(); }
 
-bool IdentifyFolder(const char* path, OurFolderId* id) {
+namespace {
+
+// Attributes only, which a folder that lists its entries grants; the backup flag is what opens
+// a folder at all.
+HANDLE OpenFolder(const char* path) {
     thread_local std::wstring wide;
-    if (!WideFromUtf8(path, wide)) return false;
-    // Attributes only, which a folder that lists its entries grants; the backup flag is what
-    // opens a folder at all.
-    const HANDLE folder = ::CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES,
-                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (!WideFromUtf8(path, wide)) return INVALID_HANDLE_VALUE;
+    return ::CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+struct FullId {
+    std::uint64_t volume = 0;
+    unsigned char file[16] = {};
+};
+
+bool FullIdOf(const char* path, FullId* id) {
+    const HANDLE folder = OpenFolder(path);
     if (folder == INVALID_HANDLE_VALUE) return false;
-    FILE_BASIC_INFO times;
-    const bool known =
-        ::GetFileInformationByHandleEx(folder, FileBasicInfo, &times, sizeof times) &&
-        FileIndex(folder, &id->index);
+    FILE_ID_INFO full;
+    BY_HANDLE_FILE_INFORMATION brief;
+    bool known = ::GetFileInformationByHandleEx(folder, FileIdInfo, &full, sizeof full);
+    if (known) {
+        static_assert(sizeof full.FileId.Identifier == sizeof id->file);
+        id->volume = full.VolumeSerialNumber;
+        std::memcpy(id->file, full.FileId.Identifier, sizeof id->file);
+    } else if ((known = ::GetFileInformationByHandle(folder, &brief))) {
+        // A file system without 128-bit ids (FAT, some network redirectors).
+        id->volume = brief.dwVolumeSerialNumber;
+        std::memcpy(id->file, &brief.nFileIndexLow, sizeof brief.nFileIndexLow);
+        std::memcpy(id->file + 4, &brief.nFileIndexHigh, sizeof brief.nFileIndexHigh);
+    }
     ::CloseHandle(folder);
-    if (!known) return false;
-    id->created = Ticks(times.CreationTime);
-    id->written = Ticks(times.LastWriteTime);
-    return true;
+    return known;
+}
+
+}  // namespace
+
+// The index alone comes from ntdll, which every Windows process has loaded: kernel32 answers
+// it only together with the volume's serial.
+bool FolderIndex(const char* path, std::uint64_t* index) {
+    struct StatusBlock {
+        void* status;
+        ULONG_PTR information;
+    };
+    using Query = LONG(WINAPI*)(HANDLE, StatusBlock*, void*, ULONG, int);
+    constexpr int kFileInternalInformation = 6;
+    static const Query query = reinterpret_cast<Query>(reinterpret_cast<void*>(
+        ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "NtQueryInformationFile")));
+    const HANDLE folder = OpenFolder(path);
+    if (folder == INVALID_HANDLE_VALUE) return false;
+    bool known;
+    if (query) {
+        StatusBlock status;
+        LARGE_INTEGER number;
+        known = query(folder, &status, &number, sizeof number, kFileInternalInformation) >= 0;
+        *index = static_cast<std::uint64_t>(number.QuadPart);
+    } else {
+        BY_HANDLE_FILE_INFORMATION brief;
+        known = ::GetFileInformationByHandle(folder, &brief);
+        *index = std::uint64_t{brief.nFileIndexHigh} << 32 | brief.nFileIndexLow;
+    }
+    ::CloseHandle(folder);
+    return known;
+}
+
+bool SameFolder(const char* first, const char* second) {
+    FullId one, other;
+    return FullIdOf(first, &one) && FullIdOf(second, &other) && one.volume == other.volume &&
+           std::memcmp(one.file, other.file, sizeof one.file) == 0;
 }
 
 }  // namespace halvory::win32::kernel32

@@ -22,6 +22,23 @@ public:
     DWORD GetLastError() override { return kernel32::LastError(); }
 };
 
+class Kernel32Identity final : public FolderIdentity {
+public:
+    bool Index(const std::string& path, std::uint64_t* index) override {
+        return kernel32::FolderIndex(path.c_str(), index);
+    }
+    bool Same(const std::string& first, const std::string& second) override {
+        return kernel32::SameFolder(first.c_str(), second.c_str());
+    }
+};
+
+// A chain folder's path as the identity takes it: a drive's root keeps its backslash, as "C:"
+// alone names the drive's current folder.
+std::string_view Unslashed(std::string_view folder) {
+    if (!(folder.size() == 3 && folder[1] == ':')) folder.remove_suffix(1);
+    return folder;
+}
+
 std::string_view NameOf(const WIN32_FIND_DATA& entry) {
     return {entry.cFileName, strnlen(entry.cFileName, sizeof entry.cFileName)};
 }
@@ -58,14 +75,13 @@ bool IsFolderLink(DWORD attributes, DWORD reparseTag) {
 }
 
 Win32FileSearch::Win32FileSearch()
-    : own_(std::make_unique<Kernel32Search>()),
-      entries_(*own_),
-      identify_([](const std::string& path, FolderId* id) {
-          return kernel32::IdentifyFolder(path.c_str(), id);
-      }) {}
+    : ownEntries_(std::make_unique<Kernel32Search>()),
+      ownIdentity_(std::make_unique<Kernel32Identity>()),
+      entries_(*ownEntries_),
+      identity_(*ownIdentity_) {}
 
-Win32FileSearch::Win32FileSearch(FileSearch& entries, IdentifyFolder identify)
-    : entries_(entries), identify_(std::move(identify)) {}
+Win32FileSearch::Win32FileSearch(FileSearch& entries, FolderIdentity& identity)
+    : entries_(entries), identity_(identity) {}
 
 Win32FileSearch::~Win32FileSearch() = default;
 
@@ -87,7 +103,9 @@ SearchHandle Win32FileSearch::FindFirstFileA(const char* fileName, WIN32_FIND_DA
 BOOL Win32FileSearch::FindNextFileA(SearchHandle search, WIN32_FIND_DATA* findData) {
     if (!entries_.FindNextFileA(search, findData)) return 0;
     PassOverLink(findData);
-    if (ChainFolder* folder = Listed(search)) Check(*folder, findData);
+    if (findData->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        if (ChainFolder* folder = Listed(search)) Check(*folder, findData);
+    }
     return 1;
 }
 
@@ -132,8 +150,7 @@ void Win32FileSearch::EnterChain(const std::string& folder) {
          end = folder.find('\\', end + 1)) {
         ChainFolder above;
         above.path = folder.substr(0, end + 1);
-        // A drive's root keeps its backslash: "C:" alone names the drive's current folder.
-        above.known = identify_(end == 2 ? above.path : folder.substr(0, end), &above.id);
+        above.known = identity_.Index(std::string(Unslashed(above.path)), &above.index);
         chain_.push_back(std::move(above));
     }
 }
@@ -143,18 +160,19 @@ void Win32FileSearch::Check(ChainFolder& folder, WIN32_FIND_DATA* entry) {
     const std::string_view name = NameOf(*entry);
     // ".", ".." and the folders the walk passes over by their names.
     if (name.empty() || name[0] == '.') return;
-    thread_local std::string path;
+    thread_local std::string path, above;
     path.assign(folder.path).append(name);
-    FolderId id;
-    if (!identify_(path, &id)) return;
-    for (const ChainFolder& above : chain_) {
-        if (above.known && above.id == id) {
+    std::uint64_t index;
+    if (!identity_.Index(path, &index)) return;
+    for (const ChainFolder& ancestor : chain_) {
+        if (ancestor.known && ancestor.index == index &&
+            identity_.Same(above.assign(Unslashed(ancestor.path)), path)) {
             entry->dwFileAttributes &= ~FILE_ATTRIBUTE_DIRECTORY;
             return;
         }
-        if (&above == &folder) break;
+        if (&ancestor == &folder) break;
     }
-    folder.subfolders.emplace_back(name, id);
+    folder.subfolders.emplace_back(name, index);
 }
 
 Win32FileSearch::ChainFolder* Win32FileSearch::Listed(SearchHandle search) {

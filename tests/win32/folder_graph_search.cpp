@@ -14,20 +14,21 @@ bool Matches(const std::string& pattern, const std::string& name) {
 
 }  // namespace
 
-FolderGraphSearch::FolderGraphSearch() : folders_(1) {}
+FolderGraphSearch::FolderGraphSearch() { AddFolder(); }
 
-int FolderGraphSearch::AddFolder() {
-    folders_.emplace_back();
-    return static_cast<int>(folders_.size()) - 1;
+int FolderGraphSearch::AddFolder(std::uint64_t volume, std::uint64_t index) {
+    const int number = static_cast<int>(folders_.size());
+    folders_.push_back({volume, index ? index : static_cast<std::uint64_t>(number) + 1, {}});
+    return number;
 }
 
 void FolderGraphSearch::AddFolderEntry(int folder, std::string name, int target,
                                        DWORD attributes, DWORD tag) {
-    folders_[folder].push_back({std::move(name), attributes, tag, target});
+    folders_[folder].entries.push_back({std::move(name), attributes, tag, target});
 }
 
 void FolderGraphSearch::AddFile(int folder, std::string name) {
-    folders_[folder].push_back({std::move(name), 0x20, 0, -1});
+    folders_[folder].entries.push_back({std::move(name), 0x20, 0, -1});
 }
 
 int FolderGraphSearch::Resolve(const std::string& path) const {
@@ -38,7 +39,7 @@ int FolderGraphSearch::Resolve(const std::string& path) const {
         if (end == std::string::npos) end = path.size();
         const std::string name = path.substr(start, end - start);
         int next = -1;
-        for (const Entry& entry : folders_[folder]) {
+        for (const Entry& entry : folders_[folder].entries) {
             if (entry.name == name && entry.target >= 0) next = entry.target;
         }
         if (next < 0) return -1;
@@ -48,12 +49,19 @@ int FolderGraphSearch::Resolve(const std::string& path) const {
     return folder;
 }
 
-bool FolderGraphSearch::Identify(const std::string& path, win32::FolderId* id) const {
-    ++const_cast<FolderGraphSearch*>(this)->identified;
+bool FolderGraphSearch::Index(const std::string& path, std::uint64_t* index) {
+    ++indexed;
     const int folder = Resolve(path);
     if (folder < 0) return false;
-    *id = {static_cast<std::uint64_t>(folder) + 1, 7, 9};
+    *index = folders_[folder].index;
     return true;
+}
+
+bool FolderGraphSearch::Same(const std::string& first, const std::string& second) {
+    ++compared;
+    const int one = Resolve(first), other = Resolve(second);
+    return one >= 0 && other >= 0 && folders_[one].volume == folders_[other].volume &&
+           folders_[one].index == folders_[other].index;
 }
 
 SearchHandle FolderGraphSearch::FindFirstFileA(const char* fileName, WIN32_FIND_DATA* findData) {
@@ -71,7 +79,7 @@ SearchHandle FolderGraphSearch::FindFirstFileA(const char* fileName, WIN32_FIND_
             if (Matches(pattern, dots)) found.push_back({dots, FILE_ATTRIBUTE_DIRECTORY, 0, 0});
         }
     }
-    for (const Entry& entry : folders_[folder]) {
+    for (const Entry& entry : folders_[folder].entries) {
         if (Matches(pattern, entry.name)) found.push_back(entry);
     }
     if (found.empty()) {

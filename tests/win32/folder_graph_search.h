@@ -1,9 +1,10 @@
 // A file search over folders held in memory, where a folder entry may lead back to any folder,
 // as a junction, a symbolic link or a Linux link seen through Wine does, and each folder has
 // an identity: a loop of links that no real test folder could safely hold, with every reparse
-// tag. Its searches know "*.*", "*" and "*SUFFIX".
+// tag, and volumes whose file indices coincide. Its searches know "*.*", "*" and "*SUFFIX".
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -13,21 +14,24 @@
 
 namespace halvory::testing {
 
-class FolderGraphSearch final : public FileSearch {
+class FolderGraphSearch final : public FileSearch, public win32::FolderIdentity {
 public:
     // The drive root C:\ is folder 0.
     FolderGraphSearch();
 
-    // A new, empty folder; its number.
-    int AddFolder();
+    // A new, empty folder on volume, with index as its file index there (by default its number
+    // plus one); its number.
+    int AddFolder(std::uint64_t volume = 1, std::uint64_t index = 0);
     // An entry of folder that leads to target, with these attributes and reparse tag.
     void AddFolderEntry(int folder, std::string name, int target,
                         DWORD attributes = FILE_ATTRIBUTE_DIRECTORY, DWORD tag = 0);
     void AddFile(int folder, std::string name);
 
     // Identities as the kernel gives them: the same for every path that leads to a folder.
-    bool Identify(const std::string& path, win32::FolderId* id) const;
-    int identified = 0;
+    bool Index(const std::string& path, std::uint64_t* index) override;
+    bool Same(const std::string& first, const std::string& second) override;
+    int indexed = 0;
+    int compared = 0;
 
     DWORD GetLogicalDrives() override { return 1u << ('C' - 'A'); }
     SearchHandle FindFirstFileA(const char* fileName, WIN32_FIND_DATA* findData) override;
@@ -45,7 +49,12 @@ private:
     // The folder a path "C:\a\b" or "C:\a\b\" leads to; -1 when none.
     int Resolve(const std::string& path) const;
 
-    std::vector<std::vector<Entry>> folders_;
+    struct Folder {
+        std::uint64_t volume;
+        std::uint64_t index;
+        std::vector<Entry> entries;
+    };
+    std::vector<Folder> folders_;
     std::map<SearchHandle, std::vector<Entry>> open_;
     SearchHandle next_ = 100;
     DWORD error_ = ERROR_SUCCESS;

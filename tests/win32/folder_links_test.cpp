@@ -27,11 +27,7 @@ std::string Report(int folders, int files) {
 class Window {
 public:
     explicit Window(FolderGraphSearch& graph)
-        : graph_(graph),
-          files_(graph, [&graph](const std::string& path, win32::FolderId* id) {
-              return graph.Identify(path, id);
-          }),
-          form_(files_, toolkit_) {
+        : graph_(graph), files_(graph, graph), form_(files_, toolkit_) {
         form_.Form_Load();
         form_.Form_Resize();
     }
@@ -154,7 +150,21 @@ TEST_F(PlainFolderLoops, AFolderIsOpenedOnceToBeKnownWhereItIsListed) {
     window.FolderInfo("C:\\");
     // The root at the start; a, the first entry, for the probe of the typed folder and again
     // for the walk's listing; then b, loop and up as their folders' listings hand them out.
-    EXPECT_EQ(graph_.identified, 6);
+    EXPECT_EQ(graph_.indexed, 6);
+    EXPECT_EQ(graph_.compared, 2) << "volumes are asked only where the indices agree: loop, up";
+}
+
+// Indices are unique on one volume only (every NTFS volume's root is 5), and a folder entry
+// may lead to another volume: a DFS link, or a typed path through a mounted volume.
+TEST(FolderLoops, AFolderOfAnotherVolumeWithTheIndexOfOneAboveIsEntered) {
+    FolderGraphSearch graph;
+    const int share = graph.AddFolder(2, 1), sub = graph.AddFolder(2, 2);
+    graph.AddFolderEntry(0, "share", share, kReparseFolder, 0x8000000A);  // DFS
+    graph.AddFolderEntry(share, "sub", sub);
+    graph.AddFile(sub, "s.ini");
+    Window window(graph);
+    EXPECT_EQ(window.FindFiles("*.ini"), std::vector<std::string>{"C:\\share\\sub\\s.ini"});
+    EXPECT_EQ(window.FolderInfo("C:\\share\\"), Report(1, 1));
 }
 
 TEST(FolderLoops, ALoopFarBelowItsTargetEndsAtItsFirstReturn) {
