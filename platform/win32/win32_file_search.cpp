@@ -50,20 +50,23 @@ void PassOverLink(WIN32_FIND_DATA* entry) {
     }
 }
 
-// The folder of a walk's listing ("C:\a\b\" of "C:\a\b\*.*"); empty for any other search. A
-// folder part with "." or ".." in it is resolved by the kernel, not by the path's text, so the
-// chain, which goes by the text, leaves such a search alone; the walk never makes one.
+// The folder of a listing of every entry ("C:\a\b\" of "C:\a\b\*.*"); empty for any other
+// search.
 std::string_view ListedFolder(std::string_view fileName) {
     const size_t slash = fileName.rfind('\\');
     if (slash == std::string_view::npos || fileName.substr(slash + 1) != "*.*") return {};
-    const std::string_view folder = fileName.substr(0, slash + 1);
+    return fileName.substr(0, slash + 1);
+}
+
+bool HasDotPart(std::string_view folder) {
     for (size_t start = 0; start < folder.size();) {
-        const size_t end = folder.find('\\', start);
+        size_t end = folder.find('\\', start);
+        if (end == std::string_view::npos) end = folder.size();
         const std::string_view part = folder.substr(start, end - start);
-        if (part == "." || part == "..") return {};
+        if (part == "." || part == "..") return true;
         start = end + 1;
     }
-    return folder;
+    return false;
 }
 
 }  // namespace
@@ -92,16 +95,24 @@ SearchHandle Win32FileSearch::FindFirstFileA(const char* fileName, WIN32_FIND_DA
     if (search == INVALID_HANDLE_VALUE) return search;
     PassOverLink(findData);
     const std::string_view folder = ListedFolder(fileName);
-    if (!folder.empty()) {
-        EnterChain(std::string(folder));
-        listings_.emplace_back(search, folder);
+    if (folder.empty()) return search;
+    // The walk steps down one plain name at a time; "." or ".." below its folder is a
+    // pattern's folder part ("..\*.*"), which the kernel resolves, not the chain's text.
+    const bool step = chain_.empty() || !folder.starts_with(chain_.back().path) ||
+                      !HasDotPart(folder.substr(chain_.back().path.size()));
+    listings_.push_back({search, std::string(folder), step, false});
+    if (step) {
+        EnterChain(listings_.back().folder);
         Check(chain_.back(), findData);
     }
     return search;
 }
 
 BOOL Win32FileSearch::FindNextFileA(SearchHandle search, WIN32_FIND_DATA* findData) {
-    if (!entries_.FindNextFileA(search, findData)) return 0;
+    if (!entries_.FindNextFileA(search, findData)) {
+        if (Listing* listing = Open(search)) listing->ended = true;
+        return 0;
+    }
     PassOverLink(findData);
     if (findData->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
         if (ChainFolder* folder = Listed(search)) Check(*folder, findData);
@@ -110,11 +121,13 @@ BOOL Win32FileSearch::FindNextFileA(SearchHandle search, WIN32_FIND_DATA* findDa
 }
 
 BOOL Win32FileSearch::FindClose(SearchHandle search) {
-    for (auto listing = listings_.begin(); listing != listings_.end(); ++listing) {
-        if (listing->first == search) {
-            listings_.erase(listing);
-            break;
-        }
+    if (Listing* listing = Open(search)) {
+        // A search left before its end (the probe of a typed folder, a stopped run) ends the
+        // chain: the run that follows starts it again from its own folder, so that a typed
+        // path with "." or ".." in it is never taken for a pattern's folder part below the
+        // last run's folder.
+        if (!listing->ended) chain_.clear();
+        listings_.erase(listings_.begin() + (listing - listings_.data()));
     }
     return entries_.FindClose(search);
 }
@@ -123,14 +136,13 @@ DWORD Win32FileSearch::GetLastError() { return entries_.GetLastError(); }
 
 // The chain follows the walk by the paths it opens: a folder that the last one's listing handed
 // out is the next step down, with the identity that listing took; any other folder starts the
-// chain again from its drive's root, so that what a run is given does not depend on the runs
-// before it. A folder opened is never itself passed over, though a typed one may be a link to a
-// folder above it; only what is listed in it is checked.
+// chain again from its drive's root, each folder on its path known by what the kernel opens
+// for it, "." and ".." resolved. A folder opened is never itself passed over, though a typed
+// one may be a link to a folder above it; only what is listed in it is checked.
 void Win32FileSearch::EnterChain(const std::string& folder) {
     while (!chain_.empty() && !folder.starts_with(chain_.back().path)) chain_.pop_back();
     if (!chain_.empty() && chain_.back().path == folder) {
-        // Listed again (the walk's listing after the probe of a typed folder, the lister's
-        // "*.*" after the walker's): identities are taken afresh.
+        // Listed again (the lister's "*.*" after the walker's): identities are taken afresh.
         chain_.back().subfolders.clear();
         return;
     }
@@ -148,8 +160,18 @@ void Win32FileSearch::EnterChain(const std::string& folder) {
     const bool onDrive = folder.size() >= 3 && folder[1] == ':' && folder[2] == '\\';
     for (size_t end = onDrive ? 2 : folder.size() - 1; end < folder.size();
          end = folder.find('\\', end + 1)) {
+        std::string path = folder.substr(0, end + 1);
+        const size_t start = chain_.empty() ? 0 : chain_.back().path.size();
+        const std::string_view part = std::string_view(path).substr(start, end - start);
+        // Resolved by the text, as Windows resolves them: the folder stays, or its parent is
+        // the folder again, under the longer name.
+        if (!chain_.empty() && (part == "." || part == "..")) {
+            if (part == ".." && chain_.size() > 1) chain_.pop_back();
+            chain_.back().path = std::move(path);
+            continue;
+        }
         ChainFolder above;
-        above.path = folder.substr(0, end + 1);
+        above.path = std::move(path);
         above.known = identity_.Index(std::string(Unslashed(above.path)), &above.index);
         chain_.push_back(std::move(above));
     }
@@ -175,13 +197,18 @@ void Win32FileSearch::Check(ChainFolder& folder, WIN32_FIND_DATA* entry) {
     folder.subfolders.emplace_back(name, index);
 }
 
+Win32FileSearch::Listing* Win32FileSearch::Open(SearchHandle search) {
+    for (Listing& listing : listings_) {
+        if (listing.handle == search) return &listing;
+    }
+    return nullptr;
+}
+
 Win32FileSearch::ChainFolder* Win32FileSearch::Listed(SearchHandle search) {
-    for (const auto& [handle, path] : listings_) {
-        if (handle != search) continue;
-        for (auto folder = chain_.rbegin(); folder != chain_.rend(); ++folder) {
-            if (folder->path == path) return &*folder;
-        }
-        return nullptr;
+    const Listing* listing = Open(search);
+    if (!listing || !listing->step) return nullptr;
+    for (auto folder = chain_.rbegin(); folder != chain_.rend(); ++folder) {
+        if (folder->path == listing->folder) return &*folder;
     }
     return nullptr;
 }

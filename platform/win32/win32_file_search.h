@@ -73,8 +73,18 @@ private:
     FileSearch& entries_;
     FolderIdentity& identity_;
     std::vector<ChainFolder> chain_;
-    // The open "*.*" searches whose folder entries are checked against the chain.
-    std::vector<std::pair<SearchHandle, std::string>> listings_;
+    // An open "*.*" search: its folder, whether its entries are checked against the chain (a
+    // step of the walk) and whether it was read to its end.
+    struct Listing {
+        SearchHandle handle;
+        std::string folder;
+        bool step;
+        bool ended;
+    };
+    Listing* Open(SearchHandle search);
+
+    // The open "*.*" searches.
+    std::vector<Listing> listings_;
 };
 
 }  // namespace halvory::win32

@@ -32,21 +32,29 @@ void FolderGraphSearch::AddFile(int folder, std::string name) {
 }
 
 int FolderGraphSearch::Resolve(const std::string& path) const {
-    if (path.rfind("C:\\", 0) != 0) return -1;
-    int folder = 0;
+    // Longer paths fail, as on Windows without long paths; a loop that is not passed over
+    // ends there rather than in a stack overflow.
+    if (path.rfind("C:\\", 0) != 0 || path.size() >= MAX_PATH) return -1;
+    // "." and ".." by the text, as Windows resolves them, never above the root.
+    std::vector<int> folders{0};
     for (size_t start = 3; start < path.size();) {
         size_t end = path.find('\\', start);
         if (end == std::string::npos) end = path.size();
         const std::string name = path.substr(start, end - start);
+        start = end + 1;
+        if (name == ".") continue;
+        if (name == "..") {
+            if (folders.size() > 1) folders.pop_back();
+            continue;
+        }
         int next = -1;
-        for (const Entry& entry : folders_[folder].entries) {
+        for (const Entry& entry : folders_[folders.back()].entries) {
             if (entry.name == name && entry.target >= 0) next = entry.target;
         }
         if (next < 0) return -1;
-        folder = next;
-        start = end + 1;
+        folders.push_back(next);
     }
-    return folder;
+    return folders.back();
 }
 
 bool FolderGraphSearch::Index(const std::string& path, std::uint64_t* index) {

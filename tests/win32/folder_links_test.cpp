@@ -145,12 +145,32 @@ TEST_F(PlainFolderLoops, ATypedStartThroughALoopGivesTheSameAfterAnyRun) {
     }
 }
 
+TEST_F(PlainFolderLoops, ATypedPathWithDotsEndsAtTheLoopAfterAnyRun) {
+    for (const char* before : {"", "C:\\", "C:\\a\\b\\", "C:\\a\\"}) {
+        Window window(graph_);
+        if (*before) window.FolderInfo(before);
+        for (const char* typed : {"C:\\a\\b\\..\\", "C:\\a\\.\\b\\..\\", "C:\\a\\b\\..\\..\\a\\"}) {
+            EXPECT_EQ(window.FolderInfo(typed), Report(1, 4))
+                << typed << " after " << before << ": C:\\a\\ itself";
+        }
+    }
+}
+
+TEST_F(PlainFolderLoops, APatternsFolderPartWithDotsLeavesTheWalkAsItIs) {
+    Window window(graph_);
+    EXPECT_EQ(window.FindFiles("..\\*.ini"), std::vector<std::string>{"C:\\a\\x.ini"})
+        << "from b; the root's and a's parents hold none";
+    EXPECT_EQ(window.FindFiles("..\\*.*").size(), 1u + 1u + 4u)
+        << "the root's one entry, from itself and from a, and a's four, from b";
+    EXPECT_EQ(window.FolderInfo("C:\\"), Report(2, 4));
+}
+
 TEST_F(PlainFolderLoops, AFolderIsOpenedOnceToBeKnownWhereItIsListed) {
     Window window(graph_);
     window.FolderInfo("C:\\");
-    // The root at the start; a, the first entry, for the probe of the typed folder and again
-    // for the walk's listing; then b, loop and up as their folders' listings hand them out.
-    EXPECT_EQ(graph_.indexed, 6);
+    // The root and a, its first entry, for the probe of the typed folder, and again for the
+    // walk's listing; then b, loop and up as their folders' listings hand them out.
+    EXPECT_EQ(graph_.indexed, 7);
     EXPECT_EQ(graph_.compared, 2) << "volumes are asked only where the indices agree: loop, up";
 }
 

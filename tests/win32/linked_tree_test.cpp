@@ -61,7 +61,8 @@ TEST_F(LinkedTree, LinksToFoldersAreEntriesThatAreNotEntered) {
     EXPECT_EQ(FolderInfo("links\\"), Report(2, 5)) << "A and B; x.ini, y.ini and the three links";
     // A typed path goes through a link, as cd does; what it leads to is walked to where the
     // path's own folders come back.
-    EXPECT_EQ(FolderInfo("links\\A\\B\\again\\"), Report(0, 2)) << "x.ini, and B, which holds the start";
+    EXPECT_EQ(FolderInfo("links\\A\\B\\again\\"), Report(0, 2))
+        << "x.ini, and B, which holds the start";
 }
 
 TEST_F(LinkedTree, AFolderBoundIntoItselfIsPassedOverWhereItComesBack) {
@@ -71,8 +72,10 @@ TEST_F(LinkedTree, AFolderBoundIntoItselfIsPassedOverWhereItComesBack) {
     EXPECT_EQ(FindFiles("bind\\*.ini"),
               (std::vector<std::string>{"bind\\M\\N\\n.ini", "bind\\M\\m.ini"}));
     EXPECT_EQ(FolderInfo("bind\\"), Report(2, 3)) << "M and N; m.ini, n.ini and loop";
+    EXPECT_EQ(FolderInfo("bind\\M\\N\\..\\"), Report(1, 3)) << "M itself, typed with ..";
     // Started inside the loop, the run still stops where M comes back.
-    EXPECT_EQ(FolderInfo("bind\\M\\N\\loop\\"), Report(0, 2)) << "m.ini, and N, which holds the start";
+    EXPECT_EQ(FolderInfo("bind\\M\\N\\loop\\"), Report(0, 2))
+        << "m.ini, and N, which holds the start";
 }
 
 }  // namespace
