@@ -4,10 +4,12 @@
 #include "platform/win32/kernel32_search.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
 #include "platform/win32/wide_names.h"
+#include "platform/win32/win32_file_search.h"
 
 namespace halvory::win32::kernel32 {
 namespace {
@@ -15,6 +17,9 @@ using OurFindData = halvory::WIN32_FIND_DATA;
 using OurFileTime = halvory::FILETIME;
 constexpr int kOurMaxPath = halvory::MAX_PATH;
 constexpr DWORD kOurDirectory = halvory::FILE_ATTRIBUTE_DIRECTORY;
+constexpr DWORD kOurReparsePoint = halvory::win32::FILE_ATTRIBUTE_REPARSE_POINT;
+constexpr DWORD kOurMountPoint = halvory::win32::IO_REPARSE_TAG_MOUNT_POINT;
+constexpr DWORD kOurSymlink = halvory::win32::IO_REPARSE_TAG_SYMLINK;
 constexpr SearchHandle kOurInvalidHandle = halvory::INVALID_HANDLE_VALUE;
 constexpr DWORD kOurInvalidName = halvory::ERROR_INVALID_NAME;
 constexpr DWORD kOurErrors[] = {
@@ -40,6 +45,9 @@ static_assert(sizeof(OurFindData::cAlternateFileName) ==
 
 static_assert(kOurMaxPath == MAX_PATH);
 static_assert(kOurDirectory == FILE_ATTRIBUTE_DIRECTORY);
+static_assert(kOurReparsePoint == FILE_ATTRIBUTE_REPARSE_POINT);
+static_assert(kOurMountPoint == IO_REPARSE_TAG_MOUNT_POINT);
+static_assert(kOurSymlink == IO_REPARSE_TAG_SYMLINK);
 static_assert(sizeof(SearchHandle) == sizeof(HANDLE));
 static_assert(kOurInvalidHandle == -1);  // INVALID_HANDLE_VALUE is (HANDLE)(LONG_PTR)-1
 static_assert(kOurErrors[0] == ERROR_SUCCESS && kOurErrors[1] == ERROR_FILE_NOT_FOUND &&
@@ -109,5 +117,78 @@ BOOL FindNext(SearchHandle search, OurFindData* findData) {
 BOOL Close(SearchHandle search) { return ::FindClose(Native(search)); }
 
 DWORD LastError() { return ::GetLastError(); }
+
+namespace {
+
+// Attributes only, which a folder that lists its entries grants; the backup flag is what opens
+// a folder at all.
+HANDLE OpenFolder(const char* path) {
+    thread_local std::wstring wide;
+    if (!WideFromUtf8(path, wide)) return INVALID_HANDLE_VALUE;
+    return ::CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+struct FullId {
+    std::uint64_t volume = 0;
+    unsigned char file[16] = {};
+};
+
+bool FullIdOf(const char* path, FullId* id) {
+    const HANDLE folder = OpenFolder(path);
+    if (folder == INVALID_HANDLE_VALUE) return false;
+    FILE_ID_INFO full;
+    BY_HANDLE_FILE_INFORMATION brief;
+    bool known = ::GetFileInformationByHandleEx(folder, FileIdInfo, &full, sizeof full);
+    if (known) {
+        static_assert(sizeof full.FileId.Identifier == sizeof id->file);
+        id->volume = full.VolumeSerialNumber;
+        std::memcpy(id->file, full.FileId.Identifier, sizeof id->file);
+    } else if ((known = ::GetFileInformationByHandle(folder, &brief))) {
+        // A file system without 128-bit ids (FAT, some network redirectors).
+        id->volume = brief.dwVolumeSerialNumber;
+        std::memcpy(id->file, &brief.nFileIndexLow, sizeof brief.nFileIndexLow);
+        std::memcpy(id->file + 4, &brief.nFileIndexHigh, sizeof brief.nFileIndexHigh);
+    }
+    ::CloseHandle(folder);
+    return known;
+}
+
+}  // namespace
+
+// The index alone comes from ntdll, which every Windows process has loaded: kernel32 answers
+// it only together with the volume's serial.
+bool FolderIndex(const char* path, std::uint64_t* index) {
+    struct StatusBlock {
+        void* status;
+        ULONG_PTR information;
+    };
+    using Query = LONG(WINAPI*)(HANDLE, StatusBlock*, void*, ULONG, int);
+    constexpr int kFileInternalInformation = 6;
+    static const Query query = reinterpret_cast<Query>(reinterpret_cast<void*>(
+        ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "NtQueryInformationFile")));
+    const HANDLE folder = OpenFolder(path);
+    if (folder == INVALID_HANDLE_VALUE) return false;
+    bool known;
+    if (query) {
+        StatusBlock status;
+        LARGE_INTEGER number;
+        known = query(folder, &status, &number, sizeof number, kFileInternalInformation) >= 0;
+        *index = static_cast<std::uint64_t>(number.QuadPart);
+    } else {
+        BY_HANDLE_FILE_INFORMATION brief;
+        known = ::GetFileInformationByHandle(folder, &brief);
+        *index = std::uint64_t{brief.nFileIndexHigh} << 32 | brief.nFileIndexLow;
+    }
+    ::CloseHandle(folder);
+    return known;
+}
+
+bool SameFolder(const char* first, const char* second) {
+    FullId one, other;
+    return FullIdOf(first, &one) && FullIdOf(second, &other) && one.volume == other.volume &&
+           std::memcmp(one.file, other.file, sizeof one.file) == 0;
+}
 
 }  // namespace halvory::win32::kernel32

@@ -83,7 +83,7 @@ TEST_F(FolderWalk, StopDuringAVisitsPumpSkipsThatFolderButShowsItsSiblings) {
 
 TEST_F(FolderWalk, SymbolicLinkLoopsEnd) {
 #ifdef _WIN32
-    GTEST_SKIP() << "a link to a folder is a folder to the Windows search";
+    GTEST_SKIP() << "std::filesystem makes no links here; see tests/win32/linked_tree";
 #endif
     tree_.File("A/f");
     fs::create_directory_symlink(tree_.Root() / "A", tree_.Root() / "A/again");
