@@ -43,8 +43,12 @@ std::string_view NameOf(const WIN32_FIND_DATA& entry) {
     return {entry.cFileName, strnlen(entry.cFileName, sizeof entry.cFileName)};
 }
 
+bool IsDotEntry(std::string_view name) { return name == "." || name == ".."; }
+
+// "." and ".." are the folder and its parent, never a link of the folder's own, even where the
+// parent reads as one (a mount point under Wine).
 void PassOverLink(WIN32_FIND_DATA* entry) {
-    if ((entry->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+    if ((entry->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !IsDotEntry(NameOf(*entry)) &&
         IsFolderLink(entry->dwFileAttributes, entry->dwReserved0)) {
         entry->dwFileAttributes &= ~FILE_ATTRIBUTE_DIRECTORY;
     }

@@ -84,7 +84,7 @@ SearchHandle FolderGraphSearch::FindFirstFileA(const char* fileName, WIN32_FIND_
     const std::string pattern = text.substr(slash + 1);
     if (folder != 0) {
         for (const char* dots : {".", ".."}) {
-            if (Matches(pattern, dots)) found.push_back({dots, FILE_ATTRIBUTE_DIRECTORY, 0, 0});
+            if (Matches(pattern, dots)) found.push_back({dots, dotAttributes, 0, 0});
         }
     }
     for (const Entry& entry : folders_[folder].entries) {

@@ -32,6 +32,8 @@ public:
     bool Same(const std::string& first, const std::string& second) override;
     int indexed = 0;
     int compared = 0;
+    // What "." and ".." read as: under Wine, in a folder on a mount, a reparse point too.
+    DWORD dotAttributes = FILE_ATTRIBUTE_DIRECTORY;
 
     DWORD GetLogicalDrives() override { return 1u << ('C' - 'A'); }
     SearchHandle FindFirstFileA(const char* fileName, WIN32_FIND_DATA* findData) override;

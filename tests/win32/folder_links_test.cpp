@@ -101,6 +101,19 @@ INSTANTIATE_TEST_SUITE_P(
         FolderKind{"TagWithoutAttribute", kFolder, win32::IO_REPARSE_TAG_SYMLINK, true}),
     [](const ::testing::TestParamInfo<FolderKind>& info) { return info.param.label; });
 
+// Where "." and ".." read as reparse points without a tag (a folder on a mount, as Wine shows
+// it), they are still the folder and its parent: no entry of their own to count.
+TEST(DotEntries, AreNeverTakenForLinks) {
+    FolderGraphSearch graph;
+    const int a = graph.AddFolder();
+    graph.AddFolderEntry(0, "a", a);
+    graph.AddFile(a, "inner.ini");
+    graph.dotAttributes = kReparseFolder;
+    Window window(graph);
+    EXPECT_EQ(window.FolderInfo("C:\\"), Report(1, 1));
+    EXPECT_EQ(window.FolderInfo("C:\\a\\"), Report(0, 1));
+}
+
 // Plain folders that lead back up, as a Linux link reads where Wine marks it not, or a bind
 // mount, or a Samba share that follows links: C:\a\ holds x.ini and b\; C:\a\b\ holds y.ini,
 // "loop" (back to a) and "up" (back to the root).
