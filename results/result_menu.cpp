@@ -11,7 +11,7 @@ std::vector<ResultMenuItem> ResultMenu(const ResultMenuContext& context) {
         {ResultCommand::Copy, "&Copy", "Ctrl+C", context.hasSelection, true, false},
     };
     if (context.offersNativePaths) {
-        items.push_back({ResultCommand::CopyNativePaths, "Copy &Linux Path", "",
+        items.push_back({ResultCommand::CopyNativePaths, "Copy &Linux Path", "Ctrl+Shift+C",
                          context.hasSelection, false, false});
     }
     return items;

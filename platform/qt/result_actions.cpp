@@ -14,7 +14,7 @@
 #include <QWidget>
 
 #include "platform/qt/message_box.h"
-#include "results/copied_text.h"
+#include "platform/qt/result_mime_data.h"
 #include "results/result_target.h"
 #include "window/form_design.h"
 
@@ -36,32 +36,34 @@ QByteArray ResultActions::FileUrl(std::string_view nativePath) {
     return "file://" + path.toPercentEncoding("/");
 }
 
-std::optional<std::string> ResultActions::NativeTarget(std::string_view target) const {
-    if (!nativePathOf_) return std::nullopt;
-    std::optional<std::string> native = nativePathOf_(target);
+namespace {
+
+// The POSIX path of a drive path, without a trailing slash but for "/".
+std::optional<std::string> TrimmedNative(const ResultActions::NativePathOf& nativePathOf,
+                                         std::string_view target) {
+    if (!nativePathOf) return std::nullopt;
+    std::optional<std::string> native = nativePathOf(target);
     while (native && native->size() > 1 && native->back() == '/') native->pop_back();
     return native;
 }
 
+}  // namespace
+
+std::optional<std::string> ResultActions::NativeTarget(std::string_view target) const {
+    return TrimmedNative(nativePathOf_, target);
+}
+
 std::unique_ptr<QMimeData> ResultActions::MimeData(
     const std::vector<std::string_view>& lines) const {
-    auto data = std::make_unique<QMimeData>();
-    QByteArray uris;
-    QByteArray gnomeFiles = "copy";
-    for (std::string_view line : lines) {
-        if (const std::optional<std::string> target = NativeTarget(results::OpenTarget(line))) {
-            const QByteArray url = FileUrl(*target);
-            uris += url + "\r\n";
-            gnomeFiles += "\n" + url;
-        }
+    // The clipboard may ask after the list is gone: the data keeps its own copy of the function.
+    ResultMimeData::NativeTargetOf targetOf;
+    if (nativePathOf_) {
+        targetOf = [nativePathOf = nativePathOf_](std::string_view target) {
+            return TrimmedNative(nativePathOf, target);
+        };
     }
-    data->setText(FromUtf8(results::CopiedText(lines, "\n")));
-    if (!uris.isEmpty()) {
-        data->setData("text/uri-list", uris);
-        // What GNOME's file managers paste files from.
-        data->setData("x-special/gnome-copied-files", gnomeFiles);
-    }
-    return data;
+    return std::make_unique<ResultMimeData>(lines, std::move(targetOf),
+                                            ResultMimeData::Kind::Lines);
 }
 
 void ResultActions::Copy(const std::vector<std::string_view>& lines) const {
@@ -71,15 +73,8 @@ void ResultActions::Copy(const std::vector<std::string_view>& lines) const {
 
 void ResultActions::CopyNativePaths(const std::vector<std::string_view>& lines) const {
     if (lines.empty() || !nativePathOf_) return;
-    std::vector<std::string> natives;
-    natives.reserve(lines.size());
-    for (std::string_view line : lines) {
-        if (std::optional<std::string> native = nativePathOf_(line)) {
-            natives.push_back(std::move(*native));
-        }
-    }
-    const std::vector<std::string_view> views(natives.begin(), natives.end());
-    QGuiApplication::clipboard()->setText(FromUtf8(results::CopiedText(views, "\n")));
+    QGuiApplication::clipboard()->setMimeData(
+        new ResultMimeData(lines, nativePathOf_, ResultMimeData::Kind::LinuxPaths));
 }
 
 results::ResultShell::Presence ResultActions::Locate(const std::string& target) {

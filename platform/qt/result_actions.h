@@ -34,7 +34,7 @@ public:
     // The lines as shown, one a line, and (with native paths) the files' URLs.
     std::unique_ptr<QMimeData> MimeData(const std::vector<std::string_view>& lines) const;
     void Copy(const std::vector<std::string_view>& lines) const;
-    // The lines' Linux paths as text, one a line.
+    // The lines' Linux paths as text, one a line, each quoted for a shell where it must be.
     void CopyNativePaths(const std::vector<std::string_view>& lines) const;
 
     // The file URL of a POSIX path, its bytes percent-encoded (a name need not be UTF-8).

@@ -224,6 +224,8 @@ void ResultListWidget::keyPressEvent(QKeyEvent* event) {
     event->accept();
     if (event->matches(QKeySequence::SelectAll)) {
         Show(selection_.SelectAll(rows_));
+    } else if (key == Qt::Key_C && mods == (Qt::ControlModifier | Qt::ShiftModifier)) {
+        Carry(results::ResultCommand::CopyNativePaths);
     } else if (event->matches(QKeySequence::Copy)) {
         CopySelection();
     } else if ((key == Qt::Key_Return || key == Qt::Key_Enter) && mods == Qt::NoModifier) {

@@ -324,6 +324,27 @@ private slots:
         QCOMPARE(urls.size(), 4);
         QCOMPARE(urls[1].toLocalFile(),
                  QString::fromStdString(tree_->Root().string()) + "/back\\slash.txt");
+        const QByteArray files = "copy\nfile://" + root + "/sub/two%20words.txt\nfile://" + root +
+                                 "/back%5Cslash.txt\nfile://" + root + "/sub\nfile://" + root +
+                                 "/bad%FF";
+        QCOMPARE(data->data("x-special/gnome-copied-files"), files);
+        // The copy is the rows' own: a new run leaves it as it was.
+        p.toolkit.ListClear();
+        QCOMPARE(data->data("x-special/gnome-copied-files"), files);
+        QCOMPARE(data->data("text/plain"),
+                 "C:\\sub\\two words.txt\nC:\\back/slash.txt\nC:\\sub\\.\nC:\\bad\xEF\xBF\xBD");
+
+        // As Linux paths, the byte that is no UTF-8 is written as an escape.
+        for (const std::string& line : lines) p.AddLine(line);
+        QTRY_COMPARE(p.List()->RowCount(), std::int64_t(lines.size()));
+        Gesture(*p.List(), "click 0");
+        Gesture(*p.List(), "shift+click 4");
+        QTest::keyClick(p.Window()->windowHandle(), Qt::Key_C,
+                        Qt::ControlModifier | Qt::ShiftModifier);
+        const QString home = QString::fromStdString(tree_->Root().string());
+        QCOMPARE(QGuiApplication::clipboard()->text(),
+                 home + "/one.txt\n'" + home + "/sub/two words.txt'\n'" + home +
+                     "/back\\slash.txt'\n" + home + "/sub/.\n$'" + home + "/bad\\xFF'");
     }
 
     void contextMenuCommandsActOnTheRows() {
@@ -353,20 +374,30 @@ private slots:
             QTRY_VERIFY(!list.ContextMenu());
         }
 
-        // Copy Linux Path: the native paths of the selected rows, "/" back to "\".
+        // Copy Linux Path: the native paths of the selected rows, "/" back to "\", quoted for
+        // a shell where they must be; Ctrl+Shift+C does the same.
         Gesture(list, "shift+down");
         QTest::keyClick(p.Window()->windowHandle(), Qt::Key_Menu);
         QTRY_VERIFY(list.ContextMenu());
         list.ContextMenu()->actions().last()->trigger();
         const QString root = QString::fromStdString(tree_->Root().string());
-        QCOMPARE(QGuiApplication::clipboard()->text(),
-                 root + "/etc/ssh/sshd_config\n" + root + "/a\\b.txt");
+        const QString linuxPaths = root + "/etc/ssh/sshd_config\n'" + root + "/a\\b.txt'";
+        QCOMPARE(QGuiApplication::clipboard()->text(), linuxPaths);
 
         // A right-click opens it too; Open opens the row it was opened on.
         QTest::mouseClick(list.viewport(), Qt::RightButton, {}, RowCentre(list, 1));
         QTRY_VERIFY(list.ContextMenu() && list.ContextMenu()->isVisible());
         list.ContextMenu()->actions().first()->trigger();
         QCOMPARE(recorder_.urls, QList<QUrl>{QUrl::fromLocalFile(root + "/a\\b.txt")});
+
+        list.ContextMenu()->close();
+        QTRY_VERIFY(!list.ContextMenu());
+        Gesture(list, "click 0");
+        Gesture(list, "shift+click 1");
+        QGuiApplication::clipboard()->setText("before");
+        QTest::keyClick(p.Window()->windowHandle(), Qt::Key_C,
+                        Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), linuxPaths);
     }
 
     void dragOffersTheSelectedRowsAsFilesAndText() {

@@ -30,9 +30,9 @@ TEST(ResultMenu, ItemsFollowTheSelectionAndThePlatform) {
         // A keyboard user may have emptied the selection (Ctrl+Space): nothing to copy.
         {{false, false}, {"&Open*", "Open Containing &Folder", "|&Copy\tCtrl+C-"}},
         {{true, true},
-         {"&Open*", "Open Containing &Folder", "|&Copy\tCtrl+C", "Copy &Linux Path"}},
+         {"&Open*", "Open Containing &Folder", "|&Copy\tCtrl+C", "Copy &Linux Path\tCtrl+Shift+C"}},
         {{false, true},
-         {"&Open*", "Open Containing &Folder", "|&Copy\tCtrl+C-", "Copy &Linux Path-"}},
+         {"&Open*", "Open Containing &Folder", "|&Copy\tCtrl+C-", "Copy &Linux Path\tCtrl+Shift+C-"}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Shown(ResultMenu(c.context)), c.items)
