@@ -14,6 +14,9 @@
 #include <QWidget>
 
 #include "platform/qt/message_box.h"
+#if HALVORY_HAVE_GIO
+#include "platform/qt/desktop_apps.h"
+#endif
 #include "platform/qt/result_mime_data.h"
 #include "results/result_target.h"
 #include "window/form_design.h"
@@ -84,13 +87,24 @@ results::ResultShell::Presence ResultActions::Locate(const std::string& target) 
     return ::lstat(native->c_str(), &status) == 0 ? Presence::Present : Presence::Gone;
 }
 
-results::ResultShell::Opened ResultActions::Open(const std::string& target,
-                                                 std::string& /*reason*/) {
+results::ResultShell::Opened ResultActions::Open(const std::string& target, std::string& reason) {
     const std::optional<std::string> native = NativeTarget(target);
     if (!native) return Opened::Failed;
+#if HALVORY_HAVE_GIO
+    const desktop::Launch launch = desktop::OpenWithDefault(*native);
+    reason = launch.reason;
+    switch (launch.outcome) {
+    case desktop::Launch::Outcome::Started: return Opened::Yes;
+    case desktop::Launch::Outcome::NoApplication: return Opened::NoApplication;
+    case desktop::Launch::Outcome::Failed: return Opened::Failed;
+    }
+    return Opened::Failed;
+#else
+    // xdg-open, which says yes as soon as it has started: its own failures go unseen.
     return QDesktopServices::openUrl(QUrl::fromEncoded(FileUrl(*native), QUrl::StrictMode))
                ? Opened::Yes
                : Opened::NoApplication;
+#endif
 }
 
 void ResultActions::ShowInFolder(const std::string& target,
