@@ -3,7 +3,7 @@
 # application, a recording handler registered for a test file type: every hostile name (URL
 # escapes, shell syntax, control characters, bytes that are not UTF-8, a desktop entry, a name
 # of 255 bytes) reaches the handler as exactly its own bytes, one argument, and nothing in it is
-# run; a file whose application cannot start and one of a type no application takes each give
+# run; their Copy Linux Path pasted into bash names each of them; a file whose application cannot start and one of a type no application takes each give
 # the message naming the file and why.
 # Usage: results_open_test.sh PATH_TO_HALVORY
 set -euo pipefail
@@ -112,6 +112,23 @@ if sorted(got) != expected:
     print("listed but not opened:", sorted(set(expected) - set(got)))
     sys.exit("the handler was not given exactly the files")
 PY
+
+# Copy Linux Path of all rows, each line pasted into bash, reaches its file; nothing runs.
+printf '' | xclip -selection clipboard
+xdotool key --clearmodifiers ctrl+a ctrl+shift+c
+for i in $(seq 50); do
+    pasted=$(xclip -selection clipboard -o 2>/dev/null || true)
+    [ -n "$pasted" ] && break
+    sleep 0.1
+done
+reached=0
+while IFS= read -r line; do
+    if ! (cd "$session_dir/cwd" && bash -c "test -e $line && test \"\$(dirname $line)\" = '$fixture'"); then
+        echo "pasted into bash, this line names no file of the fixture: $line"; exit 1
+    fi
+    reached=$((reached + 1))
+done <<<"$pasted"
+[ "$reached" -eq "${#names[@]}" ] || { echo "$reached lines pasted:"; echo "$pasted"; exit 1; }
 if [ -n "$(ls -A "$session_dir/cwd")" ]; then
     echo "a name was run: $(ls -A "$session_dir/cwd")"; exit 1
 fi
@@ -141,4 +158,4 @@ fi
 [ "$(recorded)" -eq "${#names[@]}" ] || { echo "a failing file reached the recorder"; exit 1; }
 
 close_and_expect_clean_exit "$window" "$pid"
-echo "${#names[@]} hostile names opened as themselves; both failures told"
+echo "${#names[@]} hostile names opened as themselves and reached from bash; both failures told"
