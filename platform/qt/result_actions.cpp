@@ -12,6 +12,7 @@
 #include <QMimeData>
 #include <QUrl>
 #include <QWidget>
+#include <limits>
 
 #include "platform/qt/message_box.h"
 #if HALVORY_HAVE_GIO
@@ -29,8 +30,9 @@ QString FromUtf8(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-// A call to a file manager that does not answer within this is given up for the fallback.
-constexpr int kShowItemsTimeoutMs = 5000;
+// D-Bus's "no timeout". A file manager that has the call may be slow to show it (one starting
+// cold); giving up on it for the fallback would show the folder twice.
+constexpr int kNoTimeout = std::numeric_limits<int>::max();
 
 }  // namespace
 
@@ -116,12 +118,14 @@ void ResultActions::ShowInFolder(const std::string& target,
         return;
     }
     // The file manager's own call shows the entry selected; asked without waiting for it, so
-    // that the window never hangs on a file manager that does not answer.
+    // that the window never hangs on a file manager that does not answer. The folder is opened
+    // instead only when the call cannot be delivered or the file manager answers with an error
+    // (the bus also answers so for a file manager that ends without answering).
     QDBusMessage call = QDBusMessage::createMethodCall("org.freedesktop.FileManager1",
                                                        "/org/freedesktop/FileManager1",
                                                        "org.freedesktop.FileManager1", "ShowItems");
     call << QStringList{QString::fromLatin1(FileUrl(*native))} << QString();
-    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, kShowItemsTimeoutMs), owner_);
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, kNoTimeout), owner_);
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
                      [watcher, shown = std::move(shown)] {
                          watcher->deleteLater();
