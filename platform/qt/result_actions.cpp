@@ -18,6 +18,7 @@
 #if HALVORY_HAVE_GIO
 #include "platform/qt/desktop_apps.h"
 #endif
+#include "platform/qt/open_with.h"
 #include "platform/qt/result_mime_data.h"
 #include "results/result_target.h"
 #include "window/form_design.h"
@@ -89,11 +90,12 @@ results::ResultShell::Presence ResultActions::Locate(const std::string& target) 
     return ::lstat(native->c_str(), &status) == 0 ? Presence::Present : Presence::Gone;
 }
 
-results::ResultShell::Opened ResultActions::Open(const std::string& target, std::string& reason) {
-    const std::optional<std::string> native = NativeTarget(target);
-    if (!native) return Opened::Failed;
+namespace {
+
+results::ResultShell::Opened OpenWithDefault(const std::string& native, std::string& reason) {
+    using Opened = results::ResultShell::Opened;
 #if HALVORY_HAVE_GIO
-    const desktop::Launch launch = desktop::OpenWithDefault(*native);
+    const desktop::Launch launch = desktop::OpenWithDefault(native);
     reason = launch.reason;
     switch (launch.outcome) {
     case desktop::Launch::Outcome::Started: return Opened::Yes;
@@ -103,10 +105,30 @@ results::ResultShell::Opened ResultActions::Open(const std::string& target, std:
     return Opened::Failed;
 #else
     // xdg-open, which says yes as soon as it has started: its own failures go unseen.
-    return QDesktopServices::openUrl(QUrl::fromEncoded(FileUrl(*native), QUrl::StrictMode))
+    (void)reason;
+    return QDesktopServices::openUrl(
+               QUrl::fromEncoded(ResultActions::FileUrl(native), QUrl::StrictMode))
                ? Opened::Yes
                : Opened::NoApplication;
 #endif
+}
+
+}  // namespace
+
+results::ResultShell::Opened ResultActions::Open(const std::string& target, std::string& reason) {
+    const std::optional<std::string> native = NativeTarget(target);
+    if (!native) return Opened::Failed;
+    return opener_ ? opener_(*native, reason) : OpenWithDefault(*native, reason);
+}
+
+void ResultActions::OpenWith(const std::string& target,
+                             std::function<void(Opened opened, const std::string& reason)> done) {
+    const std::optional<std::string> native = NativeTarget(target);
+    if (!native) {
+        done(Opened::Failed, {});
+        return;
+    }
+    qt::OpenWith(owner_, *native, std::move(done));
 }
 
 void ResultActions::ShowInFolder(const std::string& target,

@@ -313,7 +313,8 @@ void ResultListWidget::OpenMenu(QPoint viewportPos, MenuOpenedBy openedBy) {
     auto* menu = new QMenu(this);
     menu->setObjectName("ResultMenu");
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    const results::ResultMenuContext context{!Selection().Empty(), actions_.HasNativePaths()};
+    const results::ResultMenuContext context{!Selection().Empty(), actions_.HasNativePaths(),
+                                             true};
     for (const results::ResultMenuItem& item : results::ResultMenu(context)) {
         if (item.separated) menu->addSeparator();
         QAction* action = menu->addAction(QString::fromUtf8(item.caption.data(),
@@ -344,6 +345,9 @@ void ResultListWidget::OpenMenu(QPoint viewportPos, MenuOpenedBy openedBy) {
 void ResultListWidget::Carry(results::ResultCommand command) {
     switch (command) {
     case results::ResultCommand::Open: OpenCurrent(); break;
+    case results::ResultCommand::OpenWith:
+        if (CurrentRow() >= 0) results::OpenResultWith(LineBytes(CurrentRow()), actions_);
+        break;
     case results::ResultCommand::OpenContainingFolder:
         if (CurrentRow() >= 0) results::ShowResultInFolder(LineBytes(CurrentRow()), actions_);
         break;

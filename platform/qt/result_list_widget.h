@@ -52,6 +52,8 @@ public:
     void ScrollToEnd();
 
     std::int64_t RowCount() const { return rows_; }
+    // What the list's commands act through.
+    ResultActions& Actions() { return actions_; }
     // The row's bytes as stored (a name need not be valid UTF-8), and as shown.
     std::string_view LineBytes(std::int64_t row) const;
     QString LineText(std::int64_t row) const;

@@ -6,7 +6,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QDrag>
 #include <QLabel>
 #include <QLineEdit>
@@ -29,6 +28,7 @@
 #include "platform/posix/posix_file_search.h"
 #include "platform/qt/input_prompt.h"
 #include "platform/qt/qt_toolkit.h"
+#include "platform/qt/result_actions.h"
 #include "platform/qt/result_list_widget.h"
 #include "platform/qt/status_strip.h"
 #include "tests/qt/qt_program.h"
@@ -98,7 +98,7 @@ void Gesture(ResultListWidget& list, const QString& gesture) {
     QTest::keyClick(list.window()->windowHandle(), named.at(action), mods);
 }
 
-// Opens URLs for the test instead of the desktop.
+// The files the list opened, as URLs, instead of the desktop opening them.
 class UrlRecorder final : public QObject {
     Q_OBJECT
 
@@ -118,12 +118,14 @@ private slots:
     void init() {
         tree_ = std::make_unique<TempTree>();
         program_ = std::make_unique<Program>(*tree_);
-        QDesktopServices::setUrlHandler("file", &recorder_, "open");
         recorder_.urls.clear();
+        program_->List()->Actions().SetOpener([this](const std::string& path, std::string&) {
+            recorder_.open(QUrl::fromLocalFile(QString::fromStdString(path)));
+            return results::ResultShell::Opened::Yes;
+        });
     }
     void cleanup() {
         CancelWhens();
-        QDesktopServices::unsetUrlHandler("file");
         program_.reset();
         tree_.reset();
     }
@@ -366,8 +368,8 @@ private slots:
             for (QAction* action : list.ContextMenu()->actions()) {
                 if (!action->isSeparator()) texts << action->text();
             }
-            QCOMPARE(texts, (QStringList{"&Open", "Open Containing &Folder", "&Copy",
-                                         "Copy &Linux Path"}));
+            QCOMPARE(texts, (QStringList{"&Open", "Open &With\u2026", "Open Containing &Folder",
+                                         "&Copy", "Copy &Linux Path"}));
             QVERIFY(list.ContextMenu()->geometry().contains(
                 list.viewport()->mapToGlobal(list.RowRect(0).center())));
             list.ContextMenu()->close();
@@ -472,7 +474,7 @@ private slots:
             } else {
                 QTest::keyClick(p.Window()->windowHandle(), Qt::Key_Menu);
                 QTRY_VERIFY(p.List()->ContextMenu());
-                p.List()->ContextMenu()->actions()[1]->trigger();
+                p.List()->ContextMenu()->actions()[2]->trigger();
             }
             QMessageBox* box = nullptr;
             QTRY_VERIFY((box = p.Window()->findChild<QMessageBox*>("ResultProblem")) &&
@@ -502,7 +504,7 @@ private slots:
             recorder_.urls.clear();
             QTest::keyClick(p.Window()->windowHandle(), Qt::Key_Menu);
             QTRY_VERIFY(p.List()->ContextMenu());
-            p.List()->ContextMenu()->actions()[1]->trigger();
+            p.List()->ContextMenu()->actions()[2]->trigger();
             QTRY_COMPARE(recorder_.urls, QList<QUrl>{QUrl::fromLocalFile(folder)});
         }
     }
