@@ -65,6 +65,9 @@ Name=$1
 Exec=$3
 MimeType=$2
 DESKTOP
+    # GIO finds the entries of a type through the folder's index, as a desktop's installer
+    # leaves it.
+    update-desktop-database "$XDG_DATA_HOME/applications"
 }
 
 set_default() {

@@ -15,7 +15,7 @@ python=/usr/bin/python3
 if ! "$python" -c 'from gi.repository import Gio' 2>/dev/null; then
     echo "python3-gi is not installed (tools/install-deps installs it): skipped"; exit 77
 fi
-for tool in update-mime-database dbus-send; do
+for tool in update-mime-database update-desktop-database dbus-send; do
     if ! command -v "$tool" >/dev/null; then
         echo "$tool is not installed (tools/install-deps installs it): skipped"; exit 77
     fi
