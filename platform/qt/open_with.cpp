@@ -27,9 +27,9 @@
 
 namespace halvory::qt {
 
-namespace {
+using Opened = OpenWithRequest::Opened;
 
-using Opened = results::ResultShell::Opened;
+namespace {
 
 const QString kPortal = QStringLiteral("org.freedesktop.portal.Desktop");
 const QString kPortalPath = QStringLiteral("/org/freedesktop/portal/desktop");
@@ -42,37 +42,13 @@ QString FromUtf8(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-// One Open With, from the portal's call to the application's launch; deletes itself when done.
-class OpenWithRequest final : public QObject {
-    Q_OBJECT
-
-public:
-    OpenWithRequest(QWidget* owner, std::string path, OpenWithDone done)
-        : QObject(owner), owner_(owner), path_(std::move(path)), done_(std::move(done)) {}
-
-    void AskPortal();
-
-public slots:
-    void Response(uint response, const QVariantMap& results);
-
-private:
-    void Subscribe(const QString& requestPath);
-    void Unsubscribe();
-    void ShowOwnChooser();
-    void Finish(Opened opened, const std::string& reason = {});
-
-    QPointer<QWidget> owner_;
-    std::string path_;
-    OpenWithDone done_;
-    QString requestPath_;
-    bool finished_ = false;
-};
-
 QString ParentWindow(QWidget* owner) {
     // The portal places its chooser over this window; only X11's handle needs no export.
     if (!owner || QGuiApplication::platformName() != QLatin1String("xcb")) return {};
     return QStringLiteral("x11:") + QString::number(owner->window()->winId(), 16);
 }
+
+}  // namespace
 
 void OpenWithRequest::AskPortal() {
     QDBusConnection bus = QDBusConnection::sessionBus();
@@ -213,13 +189,9 @@ void OpenWithRequest::Finish(Opened opened, const std::string& reason) {
     if (owner_) done_(opened, reason);
 }
 
-}  // namespace
-
 void OpenWith(QWidget* owner, const std::string& nativePath, OpenWithDone done) {
     auto* request = new OpenWithRequest(owner, nativePath, std::move(done));
     request->AskPortal();
 }
 
 }  // namespace halvory::qt
-
-#include "open_with.moc"
