@@ -13,6 +13,7 @@
 #   finish_types                    builds the MIME database; call after the last register_type
 #   wait_until_idle PID             until the program has used no CPU time for 1.5 s
 #   message_box_text                the text of the message box over the window, closed then
+#   context_menu KEY                opens the context menu of the current row, then its KEY
 
 run_on_private_bus() {
     [ -n "${HALVORY_TEST_SESSION_BUS:-}" ] && return 0
@@ -121,4 +122,19 @@ message_box_text() {
     done
     focus_window "$window"
     printf '%s\n' "$text"
+}
+
+# context_menu KEY: Shift+F10 opens the context menu, a new popup window of the program's own;
+# once it is shown, KEY (a mnemonic) chooses from it.
+context_menu() {
+    popups() { xdotool search --onlyvisible --classname '^halvory$' 2>/dev/null | wc -l; }
+    local before i
+    before=$(popups)
+    xdotool key --clearmodifiers shift+F10
+    for i in $(seq 100); do
+        [ "$(popups)" -gt "$before" ] && break
+        sleep 0.1
+    done
+    if [ "$(popups)" -le "$before" ]; then echo "no context menu appeared on Shift+F10" >&2; exit 1; fi
+    xdotool key --clearmodifiers "$1"
 }

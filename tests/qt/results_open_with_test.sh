@@ -55,9 +55,8 @@ bus_has_portal() {
 }
 open_with() {
     focus_window "$window"
-    xdotool key --clearmodifiers Home shift+F10
-    sleep 0.3
-    xdotool key --clearmodifiers w
+    xdotool key --clearmodifiers Home
+    context_menu w
 }
 
 "$python" "$here/fake_portal.py" "$session_dir/portal" &

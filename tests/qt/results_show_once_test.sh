@@ -64,9 +64,8 @@ wait_for_file() {
 recorded() { find "$session_dir/opened" -type f ! -name '*.part' | wc -l; }
 show_in_folder() {
     focus_window "$window"
-    xdotool key --clearmodifiers Home shift+F10
-    sleep 0.3
-    xdotool key --clearmodifiers f
+    xdotool key --clearmodifiers Home
+    context_menu f
 }
 expect_folder_opened() {
     local want=$(($1 + 1)) i
