@@ -8,7 +8,7 @@
 set -euo pipefail
 program=$1 pattern=$2 mode=${3:-}
 here=$(cd "$(dirname "$0")" && pwd)
-source "$here/../tests/qt/x_session.sh"
+source "$here/../tests/support/x_session.sh"
 start_x_session
 
 memory() {

@@ -3,7 +3,7 @@
 # named, so that GIO and xdg-open see only what the test registers.
 #
 #   run_on_private_bus "$0" "$@"    first: the test runs again on a session bus of its own
-#   start_desktop                   after start_x_session (x_session.sh)
+#   start_desktop                   after start_x_session (tests/support/x_session.sh)
 #   register_type TYPE GLOB         a MIME type of the test's, told by its name's ending
 #   make_recorder FILE FOLDER       a handler script writing each call's arguments to a file
 #                                   of its own in FOLDER, each ended by a NUL byte (it needs

@@ -11,7 +11,7 @@ program=$1
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/desktop_session.sh"
 run_on_private_bus "$0" "$@"
-source "$here/x_session.sh"
+source "$here/../support/x_session.sh"
 for tool in xclip update-mime-database update-desktop-database python3; do
     if ! command -v "$tool" >/dev/null; then
         echo "$tool is not installed (tools/install-deps installs it): skipped"; exit 77

@@ -10,7 +10,7 @@ program=$1
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/desktop_session.sh"
 run_on_private_bus "$0" "$@"
-source "$here/x_session.sh"
+source "$here/../support/x_session.sh"
 python=/usr/bin/python3
 if ! "$python" -c 'from gi.repository import Gio' 2>/dev/null; then
     echo "python3-gi is not installed (tools/install-deps installs it): skipped"; exit 77
