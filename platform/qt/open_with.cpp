@@ -161,6 +161,7 @@ void OpenWithRequest::ShowOwnChooser() {
     connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
     connect(list, &QListWidget::itemActivated, dialog, &QDialog::accept);
     connect(dialog, &QDialog::finished, this, [this, list](int result) {
+        if (finished_) return;  // one launch, however many ways the dialog was accepted
         const QListWidgetItem* chosen = list->currentItem();
         if (result != QDialog::Accepted || !chosen) {
             Finish(Opened::Yes);
