@@ -38,9 +38,11 @@ const QString kRequestInterface = QStringLiteral("org.freedesktop.portal.Request
 // cold); giving up on it for our own would show two.
 constexpr int kNoTimeout = std::numeric_limits<int>::max();
 
+#if HALVORY_HAVE_GIO
 QString FromUtf8(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
+#endif
 
 QString ParentWindow(QWidget* owner) {
     // The portal places its chooser over this window; only X11's handle needs no export.
