@@ -8,7 +8,7 @@
 
 namespace halvory::results {
 
-enum class ResultCommand { Open, OpenWith, OpenContainingFolder, Copy, CopyNativePaths };
+enum class ResultCommand { Open, OpenContainingFolder, Copy, CopyNativePaths, OpenWith };
 
 struct ResultMenuItem {
     ResultCommand command;
