@@ -2,7 +2,8 @@
 # The real program under a virtual X server, Open With… from the context menu of a result whose
 # name holds a newline, a byte that is not UTF-8, a quote and "%20": with a stand-in desktop
 # portal on a session bus of the test's own, the portal is asked to let the user choose
-# (ask) and is handed a file descriptor that names exactly that file; with no portal, the
+# (ask) and is handed a file descriptor that names exactly that file, and its answer that it
+# could not open it is told, where opened or dismissed is not; with no portal, the
 # program's own chooser lists the application registered for the type and opens the file with
 # it as exactly its own bytes; a file of a type no application takes gives the message.
 # Usage: results_open_with_test.sh PATH_TO_HALVORY
@@ -59,29 +60,49 @@ open_with() {
     context_menu w
 }
 
-"$python" "$here/fake_portal.py" "$session_dir/portal" &
-portal=$!
-session_pids+=("$portal")
-for i in $(seq 100); do bus_has_portal && break; sleep 0.1; done
+start_portal() {
+    "$python" "$here/fake_portal.py" "$session_dir/portal-$1" --response "$1" &
+    portal=$!
+    session_pids+=("$portal")
+    for i in $(seq 100); do bus_has_portal && break; sleep 0.1; done
+}
+stop_portal() {
+    kill "$portal"; wait "$portal" 2>/dev/null || true
+    for i in $(seq 100); do bus_has_portal || break; sleep 0.1; done
+}
 
 start_program "$program"
 find_files "*$token*"
 wait_until_idle "$pid"
 
-# The portal: handed the file itself, asked to let the user choose.
-open_with
-if ! wait_for_files "$session_dir/portal" 1; then
-    echo "the portal was not asked; the program said: $(message_box_text 1)"; exit 1
-fi
-call="$session_dir/portal/1"
-if [ "$(field "$call" 0)" != "$(hex "$fixture/$name")" ] ||
-    [ "$(field "$call" 1)" != "$(hex o_path)" ] || [ "$(field "$call" 2)" != "$(hex ask)" ] ||
-    [[ "$(field "$call" 3)" != "$(hex x11:)"* ]]; then
-    echo "the portal was handed:"; tr '\0' '\n' <"$call" | od -c | head; exit 1
-fi
-[ -z "$(message_box_text 1)" ] || { echo "a message followed the portal's answer"; exit 1; }
-kill "$portal"; wait "$portal" 2>/dev/null || true
-for i in $(seq 100); do bus_has_portal || break; sleep 0.1; done
+# The portal: handed the file itself, asked to let the user choose. Its answer: opened (0) and
+# dismissed (1) need no word; the chooser that could not open it (2) is told.
+shown_folder=$(p=${fixture//\//\\}; echo "C:$p")
+for response in 0 1 2; do
+    start_portal "$response"
+    open_with
+    if ! wait_for_files "$session_dir/portal-$response" 1; then
+        echo "the portal was not asked; the program said: $(message_box_text 1)"; exit 1
+    fi
+    call="$session_dir/portal-$response/1"
+    if [ "$(field "$call" 0)" != "$(hex "$fixture/$name")" ] ||
+        [ "$(field "$call" 1)" != "$(hex o_path)" ] || [ "$(field "$call" 2)" != "$(hex ask)" ] ||
+        [[ "$(field "$call" 3)" != "$(hex x11:)"* ]]; then
+        echo "the portal was handed:"; tr '\0' '\n' <"$call" | od -c | head; exit 1
+    fi
+    if [ "$response" -lt 2 ]; then
+        told=$(message_box_text 1)
+        [ -z "$told" ] || { echo "portal answer $response was followed by: $told"; exit 1; }
+    else
+        # The name holds a newline, so the message's text does too.
+        told=$(message_box_text)
+        if ! grep -qF "Cannot open “$shown_folder\\$token" <<<"$told" ||
+            ! grep -qF "”: the desktop's application chooser could not open it" <<<"$told"; then
+            echo "portal answer 2 was told as: $told"; exit 1
+        fi
+    fi
+    stop_portal
+done
 
 # No portal: the program's own chooser, its first entry the type's application.
 open_with
@@ -109,4 +130,4 @@ if [ "$told" != "Cannot open “$shown_path”: no application is set to open it
 fi
 
 close_and_expect_clean_exit "$window" "$pid"
-echo "Open With: the portal handed the file, the own chooser opened it, no application told"
+echo "Open With: the portal handed the file, its failure told, the own chooser opened it, no application told"
