@@ -25,15 +25,21 @@ bool Reachable(const std::string& target, std::string_view verb, ResultShell& sh
     return false;
 }
 
-void OpenPath(const std::string& path, ResultShell& shell) {
-    std::string reason;
-    switch (shell.Open(path, reason)) {
+void TellOpened(const std::string& path, ResultShell::Opened opened, const std::string& reason,
+                ResultShell& shell) {
+    switch (opened) {
     case ResultShell::Opened::Yes: return;
     case ResultShell::Opened::NoApplication: shell.Tell(NoApplicationMessage(path)); return;
     case ResultShell::Opened::Failed:
         shell.Tell("Cannot open " + Quoted(path) + (reason.empty() ? "." : ": " + reason));
         return;
     }
+}
+
+void OpenPath(const std::string& path, ResultShell& shell) {
+    std::string reason;
+    const ResultShell::Opened opened = shell.Open(path, reason);
+    TellOpened(path, opened, reason, shell);
 }
 
 }  // namespace
@@ -49,6 +55,14 @@ std::string NoApplicationMessage(std::string_view target) {
 void OpenResult(std::string_view line, ResultShell& shell) {
     const std::string target = OpenTarget(line);
     if (Reachable(target, "open", shell)) OpenPath(target, shell);
+}
+
+void OpenResultWith(std::string_view line, ResultShell& shell) {
+    const std::string target = OpenTarget(line);
+    if (!Reachable(target, "open", shell)) return;
+    shell.OpenWith(target, [&shell, target](ResultShell::Opened opened, const std::string& reason) {
+        TellOpened(target, opened, reason, shell);
+    });
 }
 
 void ShowResultInFolder(std::string_view line, ResultShell& shell) {

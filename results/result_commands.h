@@ -1,4 +1,4 @@
-// What Open and Open Containing Folder do with a result line, on every platform: find the file
+// What Open, Open With and Open Containing Folder do with a result line, on every platform: find the file
 // or folder it names, check that it is still there, then open it, or show it selected in its
 // folder (a drive root is opened itself), falling back to opening the folder. Every failure is
 // told in one of the same messages on both platforms. A toolkit gives the platform's calls.
@@ -33,11 +33,23 @@ public:
     virtual void ShowInFolder(const std::string& target,
                               std::function<void(bool shown)> shown) = 0;
 
+    // Has the user choose an application for the file or folder, then opens it with that one.
+    // Calls done once the choice is carried out, dismissed (Opened::Yes: nothing to tell) or
+    // cannot be made; the call may come later, from the toolkit's event loop. A platform with
+    // no chooser of its own opens with the default application.
+    virtual void OpenWith(const std::string& target,
+                          std::function<void(Opened opened, const std::string& reason)> done) {
+        std::string reason;
+        const Opened opened = Open(target, reason);
+        done(opened, reason);
+    }
+
     // Tells the user of a problem, in a message box over the window.
     virtual void Tell(const std::string& message) = 0;
 };
 
 void OpenResult(std::string_view line, ResultShell& shell);
+void OpenResultWith(std::string_view line, ResultShell& shell);
 void ShowResultInFolder(std::string_view line, ResultShell& shell);
 
 // The messages, for the tests of each toolkit.

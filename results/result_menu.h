@@ -8,7 +8,7 @@
 
 namespace halvory::results {
 
-enum class ResultCommand { Open, OpenContainingFolder, Copy, CopyNativePaths };
+enum class ResultCommand { Open, OpenContainingFolder, Copy, CopyNativePaths, OpenWith };
 
 struct ResultMenuItem {
     ResultCommand command;
@@ -28,6 +28,8 @@ struct ResultMenuContext {
     bool hasSelection = false;
     // The platform can copy a result's own path beside its shown one (Linux).
     bool offersNativePaths = false;
+    // The platform lets the user choose the application a result opens with.
+    bool offersOpenWith = false;
 };
 
 std::vector<ResultMenuItem> ResultMenu(const ResultMenuContext& context);

@@ -12,9 +12,14 @@
 #include <QMimeData>
 #include <QUrl>
 #include <QWidget>
+#include <limits>
 
 #include "platform/qt/message_box.h"
-#include "results/copied_text.h"
+#if HALVORY_HAVE_GIO
+#include "platform/qt/desktop_apps.h"
+#endif
+#include "platform/qt/open_with.h"
+#include "platform/qt/result_mime_data.h"
 #include "results/result_target.h"
 #include "window/form_design.h"
 
@@ -26,8 +31,9 @@ QString FromUtf8(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-// A call to a file manager that does not answer within this is given up for the fallback.
-constexpr int kShowItemsTimeoutMs = 5000;
+// D-Bus's "no timeout". A file manager that has the call may be slow to show it (one starting
+// cold); giving up on it for the fallback would show the folder twice.
+constexpr int kNoTimeout = std::numeric_limits<int>::max();
 
 }  // namespace
 
@@ -36,32 +42,34 @@ QByteArray ResultActions::FileUrl(std::string_view nativePath) {
     return "file://" + path.toPercentEncoding("/");
 }
 
-std::optional<std::string> ResultActions::NativeTarget(std::string_view target) const {
-    if (!nativePathOf_) return std::nullopt;
-    std::optional<std::string> native = nativePathOf_(target);
+namespace {
+
+// The POSIX path of a drive path, without a trailing slash but for "/".
+std::optional<std::string> TrimmedNative(const ResultActions::NativePathOf& nativePathOf,
+                                         std::string_view target) {
+    if (!nativePathOf) return std::nullopt;
+    std::optional<std::string> native = nativePathOf(target);
     while (native && native->size() > 1 && native->back() == '/') native->pop_back();
     return native;
 }
 
+}  // namespace
+
+std::optional<std::string> ResultActions::NativeTarget(std::string_view target) const {
+    return TrimmedNative(nativePathOf_, target);
+}
+
 std::unique_ptr<QMimeData> ResultActions::MimeData(
     const std::vector<std::string_view>& lines) const {
-    auto data = std::make_unique<QMimeData>();
-    QByteArray uris;
-    QByteArray gnomeFiles = "copy";
-    for (std::string_view line : lines) {
-        if (const std::optional<std::string> target = NativeTarget(results::OpenTarget(line))) {
-            const QByteArray url = FileUrl(*target);
-            uris += url + "\r\n";
-            gnomeFiles += "\n" + url;
-        }
+    // The clipboard may ask after the list is gone: the data keeps its own copy of the function.
+    ResultMimeData::NativeTargetOf targetOf;
+    if (nativePathOf_) {
+        targetOf = [nativePathOf = nativePathOf_](std::string_view target) {
+            return TrimmedNative(nativePathOf, target);
+        };
     }
-    data->setText(FromUtf8(results::CopiedText(lines, "\n")));
-    if (!uris.isEmpty()) {
-        data->setData("text/uri-list", uris);
-        // What GNOME's file managers paste files from.
-        data->setData("x-special/gnome-copied-files", gnomeFiles);
-    }
-    return data;
+    return std::make_unique<ResultMimeData>(lines, std::move(targetOf),
+                                            ResultMimeData::Kind::Lines);
 }
 
 void ResultActions::Copy(const std::vector<std::string_view>& lines) const {
@@ -71,15 +79,8 @@ void ResultActions::Copy(const std::vector<std::string_view>& lines) const {
 
 void ResultActions::CopyNativePaths(const std::vector<std::string_view>& lines) const {
     if (lines.empty() || !nativePathOf_) return;
-    std::vector<std::string> natives;
-    natives.reserve(lines.size());
-    for (std::string_view line : lines) {
-        if (std::optional<std::string> native = nativePathOf_(line)) {
-            natives.push_back(std::move(*native));
-        }
-    }
-    const std::vector<std::string_view> views(natives.begin(), natives.end());
-    QGuiApplication::clipboard()->setText(FromUtf8(results::CopiedText(views, "\n")));
+    QGuiApplication::clipboard()->setMimeData(
+        new ResultMimeData(lines, nativePathOf_, ResultMimeData::Kind::LinuxPaths));
 }
 
 results::ResultShell::Presence ResultActions::Locate(const std::string& target) {
@@ -89,13 +90,45 @@ results::ResultShell::Presence ResultActions::Locate(const std::string& target) 
     return ::lstat(native->c_str(), &status) == 0 ? Presence::Present : Presence::Gone;
 }
 
-results::ResultShell::Opened ResultActions::Open(const std::string& target,
-                                                 std::string& /*reason*/) {
-    const std::optional<std::string> native = NativeTarget(target);
-    if (!native) return Opened::Failed;
-    return QDesktopServices::openUrl(QUrl::fromEncoded(FileUrl(*native), QUrl::StrictMode))
+namespace {
+
+results::ResultShell::Opened OpenWithDefault(const std::string& native, std::string& reason) {
+    using Opened = results::ResultShell::Opened;
+#if HALVORY_HAVE_GIO
+    const desktop::Launch launch = desktop::OpenWithDefault(native);
+    reason = launch.reason;
+    switch (launch.outcome) {
+    case desktop::Launch::Outcome::Started: return Opened::Yes;
+    case desktop::Launch::Outcome::NoApplication: return Opened::NoApplication;
+    case desktop::Launch::Outcome::Failed: return Opened::Failed;
+    }
+    return Opened::Failed;
+#else
+    // xdg-open, which says yes as soon as it has started: its own failures go unseen.
+    (void)reason;
+    return QDesktopServices::openUrl(
+               QUrl::fromEncoded(ResultActions::FileUrl(native), QUrl::StrictMode))
                ? Opened::Yes
                : Opened::NoApplication;
+#endif
+}
+
+}  // namespace
+
+results::ResultShell::Opened ResultActions::Open(const std::string& target, std::string& reason) {
+    const std::optional<std::string> native = NativeTarget(target);
+    if (!native) return Opened::Failed;
+    return opener_ ? opener_(*native, reason) : OpenWithDefault(*native, reason);
+}
+
+void ResultActions::OpenWith(const std::string& target,
+                             std::function<void(Opened opened, const std::string& reason)> done) {
+    const std::optional<std::string> native = NativeTarget(target);
+    if (!native) {
+        done(Opened::Failed, {});
+        return;
+    }
+    qt::OpenWith(owner_, *native, std::move(done));
 }
 
 void ResultActions::ShowInFolder(const std::string& target,
@@ -107,12 +140,14 @@ void ResultActions::ShowInFolder(const std::string& target,
         return;
     }
     // The file manager's own call shows the entry selected; asked without waiting for it, so
-    // that the window never hangs on a file manager that does not answer.
+    // that the window never hangs on a file manager that does not answer. The folder is opened
+    // instead only when the call cannot be delivered or the file manager answers with an error
+    // (the bus also answers so for a file manager that ends without answering).
     QDBusMessage call = QDBusMessage::createMethodCall("org.freedesktop.FileManager1",
                                                        "/org/freedesktop/FileManager1",
                                                        "org.freedesktop.FileManager1", "ShowItems");
     call << QStringList{QString::fromLatin1(FileUrl(*native))} << QString();
-    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, kShowItemsTimeoutMs), owner_);
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, kNoTimeout), owner_);
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
                      [watcher, shown = std::move(shown)] {
                          watcher->deleteLater();

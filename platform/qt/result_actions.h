@@ -29,12 +29,16 @@ public:
     // still waiting for an answer end with it.
     void SetOwner(QWidget* owner) { owner_ = owner; }
     void SetNativePaths(NativePathOf nativePathOf) { nativePathOf_ = std::move(nativePathOf); }
+    // Opens a Linux path with its default application; unset, the desktop's (GIO, else
+    // xdg-open). The in-process tests record instead.
+    using Opener = std::function<Opened(const std::string& nativePath, std::string& reason)>;
+    void SetOpener(Opener opener) { opener_ = std::move(opener); }
     bool HasNativePaths() const { return static_cast<bool>(nativePathOf_); }
 
     // The lines as shown, one a line, and (with native paths) the files' URLs.
     std::unique_ptr<QMimeData> MimeData(const std::vector<std::string_view>& lines) const;
     void Copy(const std::vector<std::string_view>& lines) const;
-    // The lines' Linux paths as text, one a line.
+    // The lines' Linux paths as text, one a line, each quoted for a shell where it must be.
     void CopyNativePaths(const std::vector<std::string_view>& lines) const;
 
     // The file URL of a POSIX path, its bytes percent-encoded (a name need not be UTF-8).
@@ -42,6 +46,8 @@ public:
 
     Presence Locate(const std::string& target) override;
     Opened Open(const std::string& target, std::string& reason) override;
+    void OpenWith(const std::string& target,
+                  std::function<void(Opened opened, const std::string& reason)> done) override;
     void ShowInFolder(const std::string& target, std::function<void(bool shown)> shown) override;
     void Tell(const std::string& message) override;
 
@@ -51,6 +57,7 @@ private:
 
     QPointer<QWidget> owner_;
     NativePathOf nativePathOf_;
+    Opener opener_;
 };
 
 }  // namespace halvory::qt

@@ -224,6 +224,8 @@ void ResultListWidget::keyPressEvent(QKeyEvent* event) {
     event->accept();
     if (event->matches(QKeySequence::SelectAll)) {
         Show(selection_.SelectAll(rows_));
+    } else if (key == Qt::Key_C && mods == (Qt::ControlModifier | Qt::ShiftModifier)) {
+        Carry(results::ResultCommand::CopyNativePaths);
     } else if (event->matches(QKeySequence::Copy)) {
         CopySelection();
     } else if ((key == Qt::Key_Return || key == Qt::Key_Enter) && mods == Qt::NoModifier) {
@@ -311,7 +313,8 @@ void ResultListWidget::OpenMenu(QPoint viewportPos, MenuOpenedBy openedBy) {
     auto* menu = new QMenu(this);
     menu->setObjectName("ResultMenu");
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    const results::ResultMenuContext context{!Selection().Empty(), actions_.HasNativePaths()};
+    const results::ResultMenuContext context{!Selection().Empty(), actions_.HasNativePaths(),
+                                             true};
     for (const results::ResultMenuItem& item : results::ResultMenu(context)) {
         if (item.separated) menu->addSeparator();
         QAction* action = menu->addAction(QString::fromUtf8(item.caption.data(),
@@ -342,6 +345,9 @@ void ResultListWidget::OpenMenu(QPoint viewportPos, MenuOpenedBy openedBy) {
 void ResultListWidget::Carry(results::ResultCommand command) {
     switch (command) {
     case results::ResultCommand::Open: OpenCurrent(); break;
+    case results::ResultCommand::OpenWith:
+        if (CurrentRow() >= 0) results::OpenResultWith(LineBytes(CurrentRow()), actions_);
+        break;
     case results::ResultCommand::OpenContainingFolder:
         if (CurrentRow() >= 0) results::ShowResultInFolder(LineBytes(CurrentRow()), actions_);
         break;

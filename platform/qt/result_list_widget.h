@@ -7,7 +7,8 @@
 // The vertical scroll bar's value is the first row in view. The selection follows the gestures
 // of results/list_selection.h; the current row is kept in view. Enter or a double-click opens
 // the current row; the Menu key, Shift+F10 and a right-click open the commands on it
-// (results/result_menu.h); Ctrl+C copies the selected rows; selected rows can be dragged out.
+// (results/result_menu.h); Ctrl+C copies the selected rows, Ctrl+Shift+C their Linux paths;
+// selected rows can be dragged out.
 #pragma once
 
 #include <QAbstractScrollArea>
@@ -51,6 +52,8 @@ public:
     void ScrollToEnd();
 
     std::int64_t RowCount() const { return rows_; }
+    // What the list's commands act through.
+    ResultActions& Actions() { return actions_; }
     // The row's bytes as stored (a name need not be valid UTF-8), and as shown.
     std::string_view LineBytes(std::int64_t row) const;
     QString LineText(std::int64_t row) const;

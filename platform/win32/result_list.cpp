@@ -258,6 +258,7 @@ void ResultList::Carry(results::ResultCommand command) {
             break;
         case results::ResultCommand::Copy: CopySelection(); break;
         case results::ResultCommand::CopyNativePaths: break;  // not offered on Windows
+        case results::ResultCommand::OpenWith: break;  // not offered on Windows yet
     }
 }
 

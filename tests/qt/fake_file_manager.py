@@ -1,10 +1,12 @@
 """A desktop file manager as the program sees it over D-Bus: owns org.freedesktop.FileManager1 on
-the session bus and writes the URIs of every ShowItems call, one a line, to a file.
+the session bus and writes the URIs of every ShowItems call, one a line, to a file, as the call
+comes. It answers at once, or only after DELAY seconds, or with an error; "answered" is written
+to RECORD_FILE.answered once it has answered.
 
-  fake_file_manager.py RECORD_FILE
+  fake_file_manager.py RECORD_FILE [--delay DELAY] [--fail]
 """
 
-import sys
+import argparse
 
 from gi.repository import Gio, GLib
 
@@ -23,7 +25,12 @@ INTERFACE = """
 </node>
 """
 
-record = sys.argv[1]
+parser = argparse.ArgumentParser()
+parser.add_argument("record")
+parser.add_argument("--delay", type=float, default=0)
+parser.add_argument("--fail", action="store_true")
+options = parser.parse_args()
+record = options.record
 loop = GLib.MainLoop()
 
 
@@ -32,7 +39,20 @@ def on_call(connection, sender, path, interface, method, parameters, invocation)
     with open(record, "a") as out:
         for uri in uris:
             out.write("%s %s\n" % (method, uri))
-    invocation.return_value(None)
+
+    def answer():
+        if options.fail:
+            invocation.return_dbus_error("org.freedesktop.DBus.Error.Failed", "cannot show it")
+        else:
+            invocation.return_value(None)
+        with open(record + ".answered", "a") as out:
+            out.write("answered\n")
+        return False
+
+    if options.delay > 0:
+        GLib.timeout_add(int(options.delay * 1000), answer)
+    else:
+        answer()
 
 
 def on_bus(connection, name):

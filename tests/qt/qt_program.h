@@ -22,8 +22,9 @@ namespace halvory::testing {
 struct QtProgram {
     explicit QtProgram(const TempTree& tree)
         : drives(Drives(tree)), files(drives), form(files, toolkit) {
+        // By value, as main() does: the clipboard's data may outlive the program.
         toolkit.SetNativePaths(
-            [this](std::string_view line) { return posix::NativePath(drives, line); });
+            [table = drives](std::string_view line) { return posix::NativePath(table, line); });
         toolkit.Show(form);
     }
     static posix::DriveTable Drives(const TempTree& tree) {

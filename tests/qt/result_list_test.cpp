@@ -6,7 +6,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QDrag>
 #include <QLabel>
 #include <QLineEdit>
@@ -29,6 +28,7 @@
 #include "platform/posix/posix_file_search.h"
 #include "platform/qt/input_prompt.h"
 #include "platform/qt/qt_toolkit.h"
+#include "platform/qt/result_actions.h"
 #include "platform/qt/result_list_widget.h"
 #include "platform/qt/status_strip.h"
 #include "tests/qt/qt_program.h"
@@ -98,7 +98,7 @@ void Gesture(ResultListWidget& list, const QString& gesture) {
     QTest::keyClick(list.window()->windowHandle(), named.at(action), mods);
 }
 
-// Opens URLs for the test instead of the desktop.
+// The files the list opened, as URLs, instead of the desktop opening them.
 class UrlRecorder final : public QObject {
     Q_OBJECT
 
@@ -118,12 +118,14 @@ private slots:
     void init() {
         tree_ = std::make_unique<TempTree>();
         program_ = std::make_unique<Program>(*tree_);
-        QDesktopServices::setUrlHandler("file", &recorder_, "open");
         recorder_.urls.clear();
+        program_->List()->Actions().SetOpener([this](const std::string& path, std::string&) {
+            recorder_.open(QUrl::fromLocalFile(QString::fromStdString(path)));
+            return results::ResultShell::Opened::Yes;
+        });
     }
     void cleanup() {
         CancelWhens();
-        QDesktopServices::unsetUrlHandler("file");
         program_.reset();
         tree_.reset();
     }
@@ -324,6 +326,27 @@ private slots:
         QCOMPARE(urls.size(), 4);
         QCOMPARE(urls[1].toLocalFile(),
                  QString::fromStdString(tree_->Root().string()) + "/back\\slash.txt");
+        const QByteArray files = "copy\nfile://" + root + "/sub/two%20words.txt\nfile://" + root +
+                                 "/back%5Cslash.txt\nfile://" + root + "/sub\nfile://" + root +
+                                 "/bad%FF";
+        QCOMPARE(data->data("x-special/gnome-copied-files"), files);
+        // The copy is the rows' own: a new run leaves it as it was.
+        p.toolkit.ListClear();
+        QCOMPARE(data->data("x-special/gnome-copied-files"), files);
+        QCOMPARE(data->data("text/plain"),
+                 "C:\\sub\\two words.txt\nC:\\back/slash.txt\nC:\\sub\\.\nC:\\bad\xEF\xBF\xBD");
+
+        // As Linux paths, the byte that is no UTF-8 is written as an escape.
+        for (const std::string& line : lines) p.AddLine(line);
+        QTRY_COMPARE(p.List()->RowCount(), std::int64_t(lines.size()));
+        Gesture(*p.List(), "click 0");
+        Gesture(*p.List(), "shift+click 4");
+        QTest::keyClick(p.Window()->windowHandle(), Qt::Key_C,
+                        Qt::ControlModifier | Qt::ShiftModifier);
+        const QString home = QString::fromStdString(tree_->Root().string());
+        QCOMPARE(QGuiApplication::clipboard()->text(),
+                 home + "/one.txt\n'" + home + "/sub/two words.txt'\n'" + home +
+                     "/back\\slash.txt'\n" + home + "/sub/.\n$'" + home + "/bad\\xFF'");
     }
 
     void contextMenuCommandsActOnTheRows() {
@@ -345,28 +368,38 @@ private slots:
             for (QAction* action : list.ContextMenu()->actions()) {
                 if (!action->isSeparator()) texts << action->text();
             }
-            QCOMPARE(texts, (QStringList{"&Open", "Open Containing &Folder", "&Copy",
-                                         "Copy &Linux Path"}));
+            QCOMPARE(texts, (QStringList{"&Open", "Open &With\u2026", "Open Containing &Folder",
+                                         "&Copy", "Copy &Linux Path"}));
             QVERIFY(list.ContextMenu()->geometry().contains(
                 list.viewport()->mapToGlobal(list.RowRect(0).center())));
             list.ContextMenu()->close();
             QTRY_VERIFY(!list.ContextMenu());
         }
 
-        // Copy Linux Path: the native paths of the selected rows, "/" back to "\".
+        // Copy Linux Path: the native paths of the selected rows, "/" back to "\", quoted for
+        // a shell where they must be; Ctrl+Shift+C does the same.
         Gesture(list, "shift+down");
         QTest::keyClick(p.Window()->windowHandle(), Qt::Key_Menu);
         QTRY_VERIFY(list.ContextMenu());
         list.ContextMenu()->actions().last()->trigger();
         const QString root = QString::fromStdString(tree_->Root().string());
-        QCOMPARE(QGuiApplication::clipboard()->text(),
-                 root + "/etc/ssh/sshd_config\n" + root + "/a\\b.txt");
+        const QString linuxPaths = root + "/etc/ssh/sshd_config\n'" + root + "/a\\b.txt'";
+        QCOMPARE(QGuiApplication::clipboard()->text(), linuxPaths);
 
         // A right-click opens it too; Open opens the row it was opened on.
         QTest::mouseClick(list.viewport(), Qt::RightButton, {}, RowCentre(list, 1));
         QTRY_VERIFY(list.ContextMenu() && list.ContextMenu()->isVisible());
         list.ContextMenu()->actions().first()->trigger();
         QCOMPARE(recorder_.urls, QList<QUrl>{QUrl::fromLocalFile(root + "/a\\b.txt")});
+
+        list.ContextMenu()->close();
+        QTRY_VERIFY(!list.ContextMenu());
+        Gesture(list, "click 0");
+        Gesture(list, "shift+click 1");
+        QGuiApplication::clipboard()->setText("before");
+        QTest::keyClick(p.Window()->windowHandle(), Qt::Key_C,
+                        Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), linuxPaths);
     }
 
     void dragOffersTheSelectedRowsAsFilesAndText() {
@@ -441,7 +474,7 @@ private slots:
             } else {
                 QTest::keyClick(p.Window()->windowHandle(), Qt::Key_Menu);
                 QTRY_VERIFY(p.List()->ContextMenu());
-                p.List()->ContextMenu()->actions()[1]->trigger();
+                p.List()->ContextMenu()->actions()[2]->trigger();
             }
             QMessageBox* box = nullptr;
             QTRY_VERIFY((box = p.Window()->findChild<QMessageBox*>("ResultProblem")) &&
@@ -471,7 +504,7 @@ private slots:
             recorder_.urls.clear();
             QTest::keyClick(p.Window()->windowHandle(), Qt::Key_Menu);
             QTRY_VERIFY(p.List()->ContextMenu());
-            p.List()->ContextMenu()->actions()[1]->trigger();
+            p.List()->ContextMenu()->actions()[2]->trigger();
             QTRY_COMPARE(recorder_.urls, QList<QUrl>{QUrl::fromLocalFile(folder)});
         }
     }

@@ -34,7 +34,10 @@ start_x_session
 
 fixture=$(mktemp -d /tmp/halvory-results-XXXXXX)
 trap 'rm -rf "$fixture"; end_x_session' EXIT
-touch "$fixture/alpha one.halvory-test" "$fixture/beta two.halvory-test" "$fixture/other.txt"
+# Not empty: GIO types an empty file as text, whatever its name.
+for name in "alpha one.halvory-test" "beta two.halvory-test" other.txt; do
+    echo content >"$fixture/$name"
+done
 
 # A file type of the test's own and a handler that records what it is asked to open, in data
 # and configuration folders of the test's own; no desktop environment, so xdg-open uses them.
@@ -135,9 +138,10 @@ context_menu() {
     fi
 }
 context_menu
-# Its Copy Linux Path (mnemonic L) copies the selected rows' Linux paths.
+# Its Copy Linux Path (mnemonic L) copies the selected rows' Linux paths, quoted for a shell
+# (the names hold a space).
 xdotool key --clearmodifiers l
-expected_native=$(while read -r line; do native "$line"; done <<<"$copied")
+expected_native=$(while read -r line; do printf "'%s'\n" "$(native "$line")"; done <<<"$copied")
 if ! poll 10 clipboard_is "$expected_native"; then
     echo "Copy Linux Path copied:"; clipboard; echo "expected:"; echo "$expected_native"; exit 1
 fi

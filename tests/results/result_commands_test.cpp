@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,8 @@ public:
     std::string openReason;
     std::vector<std::string> calls;
     std::function<void(bool)> pendingShow;
+    bool choosesItself = true;  // false: the interface's own OpenWith
+    std::function<void(Opened, const std::string&)> pendingChoice;
 
     Presence Locate(const std::string& target) override {
         calls.push_back("locate " + target);
@@ -34,6 +37,15 @@ public:
     void ShowInFolder(const std::string& target, std::function<void(bool)> shown) override {
         calls.push_back("show " + target);
         pendingShow = std::move(shown);
+    }
+    void OpenWith(const std::string& target,
+                  std::function<void(Opened, const std::string&)> done) override {
+        if (!choosesItself) {
+            ResultShell::OpenWith(target, std::move(done));
+            return;
+        }
+        calls.push_back("choose " + target);
+        pendingChoice = std::move(done);
     }
     void Tell(const std::string& message) override { calls.push_back("tell " + message); }
 };
@@ -84,6 +96,56 @@ TEST(ResultCommands, AFailureSaysWhyWhereThePlatformTold) {
     OpenResult(R"(C:\a.odd)", shell);
     EXPECT_EQ(shell.calls.back(),
               "tell Cannot open “C:\\a.odd”: the application could not be started.");
+}
+
+TEST(ResultCommands, OpenWithTellsAChoiceThatCouldNotBeCarriedOut) {
+    using Opened = ResultShell::Opened;
+    const struct {
+        const char* name;
+        const char* line;
+        ResultShell::Presence presence;
+        // The chooser's outcome; nullopt where no chooser is to be shown.
+        std::optional<Opened> chosen;
+        const char* reason;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {"opened, or the choice dismissed", R"(C:\a\b.txt)", ResultShell::Presence::Present,
+         Opened::Yes, "", {R"(locate C:\a\b.txt)", R"(choose C:\a\b.txt)"}},
+        {"no application takes it", R"(C:\a.odd)", ResultShell::Presence::Present,
+         Opened::NoApplication, "",
+         {R"(locate C:\a.odd)", R"(choose C:\a.odd)",
+          R"(tell Cannot open “C:\a.odd”: no application is set to open it.)"}},
+        {"the chosen one does not start", R"(C:\a.odd)", ResultShell::Presence::Present,
+         Opened::Failed, "it is broken",
+         {R"(locate C:\a.odd)", R"(choose C:\a.odd)", R"(tell Cannot open “C:\a.odd”: it is broken)"}},
+        {"a folder's own entry is the folder", R"(C:\a\b\.)", ResultShell::Presence::Present,
+         Opened::Yes, "", {R"(locate C:\a\b)", R"(choose C:\a\b)"}},
+        {"gone: no chooser", R"(C:\a\gone)", ResultShell::Presence::Gone, std::nullopt, "",
+         {R"(locate C:\a\gone)", R"(tell Cannot open “C:\a\gone”: it no longer exists.)"}},
+    };
+    for (const auto& c : cases) {
+        RecordingShell shell;
+        shell.presence[OpenTargetOf(c.line)] = c.presence;
+        OpenResultWith(c.line, shell);
+        if (c.chosen) {
+            ASSERT_TRUE(shell.pendingChoice) << c.name;
+            shell.pendingChoice(*c.chosen, c.reason);
+        } else {
+            EXPECT_FALSE(shell.pendingChoice) << c.name;
+        }
+        EXPECT_EQ(shell.calls, c.calls) << c.name;
+    }
+}
+
+TEST(ResultCommands, OpenWithWithoutAChooserOpensWithTheDefault) {
+    RecordingShell shell;
+    shell.choosesItself = false;
+    shell.openAnswer = ResultShell::Opened::NoApplication;
+    OpenResultWith(R"(C:\a.odd)", shell);
+    EXPECT_EQ(shell.calls,
+              (std::vector<std::string>{
+                  R"(locate C:\a.odd)", R"(open C:\a.odd)",
+                  R"(tell Cannot open “C:\a.odd”: no application is set to open it.)"}));
 }
 
 TEST(ResultCommands, ShowInFolderShowsTheEntryOrOpensItsFolder) {

@@ -30,19 +30,25 @@ TEST(ResultMenu, ItemsFollowTheSelectionAndThePlatform) {
         // A keyboard user may have emptied the selection (Ctrl+Space): nothing to copy.
         {{false, false}, {"&Open*", "Open Containing &Folder", "|&Copy\tCtrl+C-"}},
         {{true, true},
-         {"&Open*", "Open Containing &Folder", "|&Copy\tCtrl+C", "Copy &Linux Path"}},
+         {"&Open*", "Open Containing &Folder", "|&Copy\tCtrl+C", "Copy &Linux Path\tCtrl+Shift+C"}},
         {{false, true},
-         {"&Open*", "Open Containing &Folder", "|&Copy\tCtrl+C-", "Copy &Linux Path-"}},
+         {"&Open*", "Open Containing &Folder", "|&Copy\tCtrl+C-", "Copy &Linux Path\tCtrl+Shift+C-"}},
+        {{true, true, true},
+         {"&Open*", "Open &With\xE2\x80\xA6", "Open Containing &Folder", "|&Copy\tCtrl+C",
+          "Copy &Linux Path\tCtrl+Shift+C"}},
+        // The row's commands stay where nothing is selected.
+        {{false, false, true},
+         {"&Open*", "Open &With\xE2\x80\xA6", "Open Containing &Folder", "|&Copy\tCtrl+C-"}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Shown(ResultMenu(c.context)), c.items)
-            << c.context.hasSelection << c.context.offersNativePaths;
+            << c.context.hasSelection << c.context.offersNativePaths << c.context.offersOpenWith;
     }
 }
 
 TEST(ResultMenu, MnemonicsAreUnique) {
     std::string letters;
-    for (const ResultMenuItem& item : ResultMenu({true, true})) {
+    for (const ResultMenuItem& item : ResultMenu({true, true, true})) {
         const std::size_t amp = item.caption.find('&');
         ASSERT_NE(amp, std::string_view::npos) << item.caption;
         const char letter = static_cast<char>(std::tolower(item.caption[amp + 1]));
