@@ -47,13 +47,26 @@ poll 20 said 'Halvory frame' || fail "Orca did not see the window"
 
 summary='Find File(s): 1 items found matching "~/*.txt"'
 row='C:'${home//\//\\}'\notes\only.txt'
-xdotool key --clearmodifiers F10 Return
-prompt=$(wait_for_window '^Find File\(s\)$') || exit 1
-focus_window "$prompt"
-xdotool key --clearmodifiers ctrl+a
-xdotool type --delay 20 '~/*.txt'
-xdotool key --clearmodifiers Return
-poll 20 said "$summary" || fail "the run's end was not spoken"
+# find_from_menu_bar: chooses Find Files with F10 and answers its prompt; fails when the run's
+# end was not spoken. Now and then, with the screen reader running, keys typed into the prompt
+# are lost (Orca tells of the main window meanwhile; about one run in four here, never without
+# it): such a run ends with another summary, and the command is given again.
+find_from_menu_bar() {
+    xdotool key --clearmodifiers F10 Return
+    local prompt
+    prompt=$(wait_for_window '^Find File\(s\)$') || exit 1
+    focus_window "$prompt"
+    xdotool key --clearmodifiers ctrl+a
+    xdotool type --delay 20 '~/*.txt'
+    xdotool key --clearmodifiers Return
+    wait_for_no_window '^Find File\(s\)$' || { focus_window "$prompt"; xdotool key Escape; }
+    poll 20 said "$summary"
+}
+for attempt in 1 2 3; do
+    find_from_menu_bar && break
+    [ "$attempt" -lt 3 ] || fail "the run's end was not spoken"
+    echo "attempt $attempt: the answer was not typed whole; again"
+done
 # Spoken once: the announcement and the focus's arrival in the list are one utterance.
 sleep 1
 [ "$(grep -cF -- "$summary" "$speech")" -eq 1 ] || fail "the summary was spoken more than once"
