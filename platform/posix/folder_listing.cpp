@@ -98,7 +98,7 @@ void FolderListing::Clear() {
 char* FolderListing::Room(size_t bytes) {
     if (recordsCapacity_ - recordsSize_ < bytes) {
         const size_t capacity = std::max(recordsSize_ + bytes, 2 * recordsCapacity_);
-        auto grown = std::make_unique_for_overwrite<char[]>(capacity);
+        auto grown = std::make_unique_for_overwrite<char[]>(capacity + kRecordsSlack);
         if (recordsSize_) std::memcpy(grown.get(), records_.get(), recordsSize_);
         records_ = std::move(grown);
         recordsCapacity_ = capacity;

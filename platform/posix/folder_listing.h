@@ -40,8 +40,10 @@ public:
     std::string_view Name(const Entry& entry) const {
         return {records_.get() + entry.nameOffset, entry.nameLength};
     }
-    // The name with the NUL that follows it.
+    // The name with the NUL that follows it. kRecordsSlack bytes from its start may be read
+    // even where less follows it.
     const char* NameWithNul(const Entry& entry) const { return records_.get() + entry.nameOffset; }
+    static constexpr size_t kRecordsSlack = 32;
     // Read to its end so recently that nothing can have run in between but the caller's
     // own next search: as good as a second read, which it saves.
     bool Fresh() const;

@@ -169,6 +169,20 @@ NamePattern::NamePattern(std::string_view pattern) {
     if (plain) {
         shape_ = leadingStar ? Shape::Suffix : trailingStar ? Shape::Prefix : Shape::Literal;
         for (char c : text) fixed_.push_back(FoldAscii(c));
+        const size_t size = fixed_.size();
+        if constexpr (std::endian::native == std::endian::little) {
+            if (shape_ != Shape::Literal && size <= 8) {
+                // A suffix lies in the word's last bytes, a prefix in its first.
+                const size_t at = shape_ == Shape::Suffix ? 8 - size : 0;
+                for (size_t i = 0; i < size; ++i) {
+                    const auto c = static_cast<unsigned char>(fixed_[i]);
+                    const unsigned shift = 8 * static_cast<unsigned>(at + i);
+                    word_.keep |= std::uint64_t{0xFF} << shift;
+                    word_.want |= std::uint64_t{c} << shift;
+                    if (c >= 'a' && c <= 'z') word_.fold |= std::uint64_t{0x20} << shift;
+                }
+            }
+        }
     }
 
     std::vector<std::uint32_t>& units = pattern_.units;
@@ -217,7 +231,7 @@ NamePattern::Quick NamePattern::QuickMatch(std::string_view name) const {
     return compared == Fixed::Equal ? Quick::Yes : Quick::No;
 }
 
-bool NamePattern::Matches(std::string_view name) const {
+bool NamePattern::MatchesOutOfLine(std::string_view name) const {
     const Quick quick = QuickMatch(name);
     if (quick != Quick::Ask) return quick == Quick::Yes;
     return MatchesByGlob(name);

@@ -5,7 +5,9 @@
 // ending in "." matches names without one.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,7 +20,19 @@ public:
 
     // The common shapes ("*.txt", "readme*", "hosts") answered from the bytes of an ASCII
     // ending, beginning or name, else the general match.
-    bool Matches(std::string_view name) const;
+    bool Matches(std::string_view name) const {
+        // A short fixed end of a name of eight bytes or more, compared as one word: what a
+        // walk asks of nearly every name.
+        if (word_.keep != 0 && name.size() >= 8) {
+            std::uint64_t bytes;
+            std::memcpy(&bytes, name.data() + (shape_ == Shape::Suffix ? name.size() - 8 : 0), 8);
+            bytes &= word_.keep;
+            if ((bytes | word_.fold) == word_.want) return true;
+            // All ASCII and different; else a character there might fold to ASCII.
+            if ((bytes & 0x8080808080808080ull) == 0) return false;
+        }
+        return MatchesOutOfLine(name);
+    }
     // The general match alone, whatever the pattern's shape: what Matches must agree with.
     bool MatchesByGlob(std::string_view name) const;
     bool MatchesEverything() const { return shape_ == Shape::Everything; }
@@ -36,6 +50,17 @@ private:
     // The answer of a shape's fast path: decided, or left to the general match.
     enum class Quick { No, Yes, Ask };
     Quick QuickMatch(std::string_view name) const;
+    bool MatchesOutOfLine(std::string_view name) const;
+
+    // A Suffix or Prefix of at most eight bytes as a word of a little-endian machine: the
+    // bytes compared (keep), the 0x20 bit that folds A-Z to a-z where the text has a letter
+    // (fold), and the text itself there (want). keep 0: no word.
+    struct Word {
+        std::uint64_t keep = 0;
+        std::uint64_t fold = 0;
+        std::uint64_t want = 0;
+    };
+    Word word_;
 
     Shape shape_ = Shape::General;
     // The ASCII text of a Suffix, Prefix or Literal, lower case.

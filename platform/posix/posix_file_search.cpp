@@ -132,6 +132,60 @@ std::shared_ptr<const NamePattern> PosixFileSearch::Compiled(std::string_view pa
     return compiled_[0].pattern;
 }
 
+namespace {
+
+// Only the name and its NUL are written of the record's name field; a short name is copied as
+// one fixed block, which may take some bytes after its NUL with it.
+void Fill(const FolderListing& listing, const FolderListing::Entry& entry,
+          WIN32_FIND_DATA* findData) {
+    std::memset(findData, 0, offsetof(WIN32_FIND_DATA, cFileName));
+    findData->dwFileAttributes = entry.isFolder ? FILE_ATTRIBUTE_DIRECTORY
+                                 : entry.isLink ? FILE_ATTRIBUTE_REPARSE_POINT
+                                                : FILE_ATTRIBUTE_NORMAL;
+    // The listing holds no name longer than the record's field, and a NUL follows each.
+    const char* const name = listing.NameWithNul(entry);
+    constexpr size_t kBlock = FolderListing::kRecordsSlack;
+    static_assert(kBlock <= sizeof findData->cFileName);
+    if (entry.nameLength < kBlock) {
+        std::memcpy(findData->cFileName, name, kBlock);
+    } else {
+        std::memcpy(findData->cFileName, name, entry.nameLength + 1u);
+    }
+    findData->cAlternateFileName[0] = '\0';
+}
+
+}  // namespace
+
+inline bool PosixFileSearch::DeliverNext(Search& search, WIN32_FIND_DATA* findData) {
+    const FolderListing& listing = *search.listing;
+    size_t index;
+    if (search.byMatches) {
+        if (search.next >= listing.matches.size()) return false;
+        index = listing.matches[search.next++];
+    } else if (search.everything) {
+        if (search.next >= listing.entries.size()) return false;
+        index = search.next++;
+    } else {
+        for (;;) {
+            if (search.next >= listing.entries.size()) return false;
+            index = search.next++;
+            if (search.pattern->Matches(listing.Name(listing.entries[index]))) break;
+        }
+    }
+    Fill(listing, listing.entries[index], findData);
+    return true;
+}
+
+inline PosixFileSearch::Search* PosixFileSearch::Find(SearchHandle handle) {
+    if (handle == INVALID_HANDLE_VALUE || handle <= 0) return nullptr;
+    const auto value = static_cast<std::uint64_t>(handle);
+    const std::uint64_t slotNumber = value & 0xFFFFFFFF;
+    if (slotNumber == 0 || slotNumber > searchSlots_.size()) return nullptr;
+    Search& search = searchSlots_[slotNumber - 1];
+    if (!search.open || search.generation != static_cast<std::uint32_t>(value >> 32)) return nullptr;
+    return &search;
+}
+
 SearchHandle PosixFileSearch::FindFirstFileA(const char* fileName, WIN32_FIND_DATA* findData) {
     if (!fileName || !findData) {
         lastError_ = ERROR_INVALID_NAME;
@@ -235,47 +289,6 @@ BOOL PosixFileSearch::FindClose(SearchHandle handle) {
     return 1;
 }
 
-PosixFileSearch::Search* PosixFileSearch::Find(SearchHandle handle) {
-    if (handle == INVALID_HANDLE_VALUE || handle <= 0) return nullptr;
-    const auto value = static_cast<std::uint64_t>(handle);
-    const std::uint64_t slotNumber = value & 0xFFFFFFFF;
-    if (slotNumber == 0 || slotNumber > searchSlots_.size()) return nullptr;
-    Search& search = searchSlots_[slotNumber - 1];
-    if (!search.open || search.generation != static_cast<std::uint32_t>(value >> 32)) return nullptr;
-    return &search;
-}
-
-namespace {
-
-void Fill(const FolderListing& listing, const FolderListing::Entry& entry,
-          WIN32_FIND_DATA* findData) {
-    std::memset(findData, 0, offsetof(WIN32_FIND_DATA, cFileName));
-    findData->dwFileAttributes = entry.isFolder ? FILE_ATTRIBUTE_DIRECTORY
-                                 : entry.isLink ? FILE_ATTRIBUTE_REPARSE_POINT
-                                                : FILE_ATTRIBUTE_NORMAL;
-    // The listing holds no name longer than the record's field, and a NUL follows each.
-    std::memcpy(findData->cFileName, listing.NameWithNul(entry), entry.nameLength + 1u);
-    findData->cAlternateFileName[0] = '\0';
-}
-
-}  // namespace
-
-bool PosixFileSearch::DeliverNext(Search& search, WIN32_FIND_DATA* findData) {
-    const FolderListing& listing = *search.listing;
-    if (search.byMatches) {
-        if (search.next >= listing.matches.size()) return false;
-        Fill(listing, listing.entries[listing.matches[search.next++]], findData);
-        return true;
-    }
-    while (search.next < listing.entries.size()) {
-        const FolderListing::Entry& entry = listing.entries[search.next++];
-        if (search.everything || search.pattern->Matches(listing.Name(entry))) {
-            Fill(listing, entry, findData);
-            return true;
-        }
-    }
-    return false;
-}
 
 void PosixFileSearch::Release(size_t slot) {
     Search& search = searchSlots_[slot];
