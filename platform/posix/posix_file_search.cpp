@@ -134,19 +134,21 @@ std::shared_ptr<const NamePattern> PosixFileSearch::Compiled(std::string_view pa
 
 namespace {
 
+// By isFolder and isLink.
+constexpr DWORD kAttributes[2][2] = {{FILE_ATTRIBUTE_NORMAL, FILE_ATTRIBUTE_REPARSE_POINT},
+                                     {FILE_ATTRIBUTE_DIRECTORY, FILE_ATTRIBUTE_DIRECTORY}};
+
 // Only the name and its NUL are written of the record's name field; a short name is copied as
 // one fixed block, which may take some bytes after its NUL with it.
-void Fill(const FolderListing& listing, const FolderListing::Entry& entry,
-          WIN32_FIND_DATA* findData) {
+inline void Fill(const FolderListing& listing, const FolderListing::Entry& entry,
+                 WIN32_FIND_DATA* findData) {
     std::memset(findData, 0, offsetof(WIN32_FIND_DATA, cFileName));
-    findData->dwFileAttributes = entry.isFolder ? FILE_ATTRIBUTE_DIRECTORY
-                                 : entry.isLink ? FILE_ATTRIBUTE_REPARSE_POINT
-                                                : FILE_ATTRIBUTE_NORMAL;
+    findData->dwFileAttributes = kAttributes[entry.isFolder][entry.isLink];
     // The listing holds no name longer than the record's field, and a NUL follows each.
     const char* const name = listing.NameWithNul(entry);
     constexpr size_t kBlock = FolderListing::kRecordsSlack;
     static_assert(kBlock <= sizeof findData->cFileName);
-    if (entry.nameLength < kBlock) {
+    if (entry.nameLength < kBlock) [[likely]] {
         std::memcpy(findData->cFileName, name, kBlock);
     } else {
         std::memcpy(findData->cFileName, name, entry.nameLength + 1u);
@@ -157,22 +159,18 @@ void Fill(const FolderListing& listing, const FolderListing::Entry& entry,
 }  // namespace
 
 inline bool PosixFileSearch::DeliverNext(Search& search, WIN32_FIND_DATA* findData) {
-    const FolderListing& listing = *search.listing;
-    size_t index;
+    const FolderListing::Entry* entry;
     if (search.byMatches) {
-        if (search.next >= listing.matches.size()) return false;
-        index = listing.matches[search.next++];
-    } else if (search.everything) {
-        if (search.next >= listing.entries.size()) return false;
-        index = search.next++;
+        if (search.nextMatch == search.endMatch) return false;
+        entry = search.entries + *search.nextMatch++;
     } else {
-        for (;;) {
-            if (search.next >= listing.entries.size()) return false;
-            index = search.next++;
-            if (search.pattern->Matches(listing.Name(listing.entries[index]))) break;
-        }
+        const FolderListing& listing = *search.listing;
+        do {
+            if (search.next == search.end) return false;
+            entry = search.next++;
+        } while (!search.everything && !search.pattern->Matches(listing.Name(*entry)));
     }
-    Fill(listing, listing.entries[index], findData);
+    Fill(*search.listing, *entry, findData);
     return true;
 }
 
@@ -250,8 +248,12 @@ SearchHandle PosixFileSearch::FindFirstFileA(const char* fileName, WIN32_FIND_DA
     // The lister's search of the folder just walked: its matches were found in the read.
     search.byMatches = listing->matchedWith == search.pattern;
     if (place.step == WalkChain::Step::Same && !search.everything) listerPattern_ = search.pattern;
+    search.entries = listing->entries.data();
+    search.next = search.entries;
+    search.end = search.entries + listing->entries.size();
+    search.nextMatch = listing->matches.data();
+    search.endMatch = search.nextMatch + listing->matches.size();
     search.listing = std::move(listing);
-    search.next = 0;
     search.open = true;
     // 31 bits, so that a handle is never negative.
     search.generation = search.generation % 0x7FFFFFFF + 1;

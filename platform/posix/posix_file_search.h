@@ -37,8 +37,14 @@ private:
     struct Search {
         std::shared_ptr<const FolderListing> listing;
         std::shared_ptr<const NamePattern> pattern;
-        size_t next = 0;
-        // Hands out the listing's matches, found as it was read, rather than all its entries.
+        // What is still to hand out, in the listing held above: its entries from next, each
+        // tested against the pattern unless it matches everything, or (byMatches) the matches
+        // found as it was read, by index.
+        const FolderListing::Entry* entries = nullptr;
+        const std::uint32_t* nextMatch = nullptr;
+        const std::uint32_t* endMatch = nullptr;
+        const FolderListing::Entry* next = nullptr;
+        const FolderListing::Entry* end = nullptr;
         bool byMatches = false;
         bool everything = false;
         std::uint32_t generation = 0;
