@@ -42,25 +42,48 @@ SearchHandle FindFirstWhole(FileSearch& files, const std::string& fileName,
 
 namespace {
 
-// A text built for one call that keeps nothing of it (a strip line, a search string): the
-// buffer is used again by the next, so that it costs no allocation.
-std::string& Scratch(std::string_view first, std::string_view second) {
-    thread_local std::string text;
-    text.assign(first).append(second);
-    return text;
+constexpr std::string_view kSearching = "Searching ";
+constexpr std::string_view kEverything = "*.*";
+
+// The search string at the end of text, from its offset: a std::string's own NUL ends it.
+SearchHandle FindFirstAtEnd(FileSearch& files, const std::string& text, size_t offset,
+                            WIN32_FIND_DATA* findData) {
+    if (std::string_view(text).substr(offset).find('\0') != std::string_view::npos) {
+        return INVALID_HANDLE_VALUE;
+    }
+    return files.FindFirstFileA(text.c_str() + offset, findData);
 }
+
+// The depth of the walk, given back however a folder's walk ends.
+class Deeper {
+public:
+    explicit Deeper(size_t& depth) : depth_(++depth) {}
+    Deeper(const Deeper&) = delete;
+    Deeper& operator=(const Deeper&) = delete;
+    ~Deeper() { --depth_; }
+
+private:
+    size_t& depth_;
+};
 
 }  // namespace
 
 void SearchCore::WalkFolder(const std::string& path) {
+    // This folder's level, taken before the pump: a walk the pump might run goes below it.
+    const size_t depth = depth_;
+    const Deeper deeper(depth_);
+    if (levels_.size() <= depth) levels_.resize(depth + 1);
+    Level& level = levels_[depth];
+    level.text.assign(kSearching).append(path).append(kEverything);
     toolkit_.StripClear();
-    toolkit_.StripPrint(Scratch("Searching ", path));
+    toolkit_.StripPrint(std::string_view(level.text).substr(0, kSearching.size() + path.size()));
     toolkit_.DoEvents();
     if (!state_.Running) return;
 
     // The collected subfolder names, each ended by a NUL (which no name holds), in order.
-    std::string SubFolders;
-    state_.WalkHandle = FindFirstWhole(files_, Scratch(path, "*.*"), &state_.FindData);
+    std::string& SubFolders = level.subFolders;
+    SubFolders.clear();
+    state_.WalkHandle = FindFirstAtEnd(files_, level.text, kSearching.size(), &state_.FindData);
     if (state_.WalkHandle != INVALID_HANDLE_VALUE) {
         // Closed also when collecting a name fails to allocate and abandons the walk.
         OpenSearch search(files_, state_.WalkHandle);
@@ -82,14 +105,14 @@ void SearchCore::WalkFolder(const std::string& path) {
 
     if (state_.FindMode) {
         toolkit_.SendMessageA(state_.ListWindow, WM_SETREDRAW, 0, 0);
-        ListMatches(path);
+        ListMatches(path, level.line);
         toolkit_.SendMessageA(state_.ListWindow, WM_VSCROLL, SB_BOTTOM, 0);
         toolkit_.SendMessageA(state_.ListWindow, WM_SETREDRAW, 1, 0);
     }
 
     // No check of Running here: after a stop each collected subfolder still shows its
     // "Searching " line once and returns at the check above.
-    std::string child;
+    std::string& child = level.child;
     for (size_t start = 0; start < SubFolders.size();) {
         const size_t end = SubFolders.find('\0', start);
         child.assign(path).append(SubFolders, start, end - start).push_back('\\');
@@ -99,16 +122,21 @@ void SearchCore::WalkFolder(const std::string& path) {
 }
 
 void SearchCore::ListMatches(const std::string& path) {
+    std::string line;
+    ListMatches(path, line);
+}
+
+void SearchCore::ListMatches(const std::string& path, std::string& line) {
     // A pattern that begins with a drive named the folder the walk started on; each folder is
     // searched for what follows it.
     const std::string_view searched = SearchedPart(state_.FileSpec);
-    state_.MatchHandle = FindFirstWhole(files_, Scratch(path, searched), &state_.FindData);
+    matchText_.assign(path).append(searched);
+    state_.MatchHandle = FindFirstAtEnd(files_, matchText_, 0, &state_.FindData);
     if (state_.MatchHandle == INVALID_HANDLE_VALUE) return;
     OpenSearch search(files_, state_.MatchHandle);
 
     // The folder that was searched: a pattern's folder part ("sub\", "..\") is resolved into
     // the line, so that every line is the real path of its entry.
-    std::string line;
     line.reserve(path.size() + MAX_PATH);
     line.assign(path);
     AppendFolderPart(line, FolderPartOf(searched));

@@ -2,6 +2,7 @@
 // Files). These are procedures of the main window: the window derives from this class.
 #pragma once
 
+#include <deque>
 #include <string>
 #include <string_view>
 
@@ -39,6 +40,25 @@ protected:
     FileSearch& files_;
     WindowToolkit& toolkit_;
     SearchState state_;
+
+private:
+    // Storage of one depth of the walk, kept for the next folder at that depth so that a
+    // folder costs no allocation once the walk has been that deep: its strip line and search
+    // for every entry in one text ("Searching PATH*.*"), the subfolders collected, the match
+    // lines and the path of the subfolder entered. A deque, so that a deeper level never
+    // moves the path a shallower one is walking.
+    struct Level {
+        std::string text;
+        std::string subFolders;
+        std::string line;
+        std::string child;
+    };
+    void ListMatches(const std::string& path, std::string& line);
+
+    std::deque<Level> levels_;
+    size_t depth_ = 0;
+    // The lister's search string, used for its FindFirstFileA call only.
+    std::string matchText_;
 };
 
 }  // namespace halvory
