@@ -138,17 +138,19 @@ int FolderOpener::OpenInHops(int dir, const std::string& relative, int flags,
 int FolderOpener::OpenByName(int dir, const std::string& relative, int flags) {
     // Each name in place, ended by a NUL instead of its "/".
     names_.assign(relative.c_str(), relative.size() + 1);
-    char* const names = names_.data();
-    FileDescriptor hop;
+    char* name = names_.data();
+    char* const end = name + relative.size();
+    // Each hop is closed as soon as the next name is open in it.
     int at = dir;
-    for (size_t start = 0;;) {
-        auto* slash = static_cast<char*>(std::memchr(names + start, '/', relative.size() - start));
+    for (;;) {
+        auto* slash = static_cast<char*>(std::memchr(name, '/', static_cast<size_t>(end - name)));
         if (slash) *slash = '\0';
-        const int fd = openat(at, names + start, (slash ? kHopFlags : flags) | O_NOFOLLOW);
+        const int fd = openat(at, name, (slash ? kHopFlags : flags) | O_NOFOLLOW);
+        // A close that succeeds leaves errno as the open set it.
+        if (at != dir) close(at);
         if (fd < 0 || !slash) return fd;
-        hop = FileDescriptor(fd);
         at = fd;
-        start = static_cast<size_t>(slash - names) + 1;
+        name = slash + 1;
     }
 }
 

@@ -87,8 +87,9 @@ void WalkChain::Enter(std::shared_ptr<const FolderListing> read) {
 }
 
 bool WalkChain::Holds(dev_t device, ino_t inode) const {
-    for (size_t i = 0; i < depth_; ++i) {
-        if (levels_[i].inode == inode && levels_[i].device == device) return true;
+    const auto end = levels_.begin() + static_cast<std::ptrdiff_t>(depth_);
+    for (auto level = levels_.begin(); level != end; ++level) {
+        if (level->inode == inode && level->device == device) return true;
     }
     return false;
 }
