@@ -178,7 +178,7 @@ FolderOpener::Opened FolderOpener::OpenWalked(char drive, const std::string& roo
         root->offMountFolder = physical;
     }
     FileDescriptor folder(OpenBeneath(root->folder.get(), physical, kFolderFlags, false));
-    struct stat info {};
+    struct stat info;  // filled by an fstat that succeeds, read only then
     if (folder.get() < 0 || fstat(folder.get(), &info) != 0) return Failed(errno);
     return Found(std::move(folder), info.st_dev, info.st_ino);
 }

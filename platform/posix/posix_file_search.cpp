@@ -85,9 +85,12 @@ std::shared_ptr<const FolderListing> PosixFileSearch::ListingOfSubfolder(
     if (!level.physical.empty()) level.physical += '/';
     const size_t nameStart = level.physical.size();
     level.physical.append(place.name);
-    // Back to the POSIX spelling: "/" in a name stands for "".
-    std::replace(level.physical.begin() + static_cast<std::ptrdiff_t>(nameStart),
-                 level.physical.end(), '/', '\\');
+    // Back to the POSIX spelling: "/" in a name stands for a backslash. Rare: looked for
+    // first.
+    if (std::memchr(place.name.data(), '/', place.name.size())) {
+        std::replace(level.physical.begin() + static_cast<std::ptrdiff_t>(nameStart),
+                     level.physical.end(), '/', '\\');
+    }
     FolderOpener::Opened opened = opener_.OpenWalked(drive, *drives_.Root(drive), level.physical);
     // A folder met again below itself: a loop of mounts, passed over as a link would be.
     if (opened.folder.get() >= 0 && opened.inode != 0 &&
