@@ -166,15 +166,25 @@ inline bool PosixFileSearch::DeliverNext(Search& search, WIN32_FIND_DATA* findDa
     if (search.byMatches) {
         if (search.nextMatch == search.endMatch) return false;
         entry = search.entries + *search.nextMatch++;
+    } else if (search.everything) {
+        if (search.next == search.end) return false;
+        entry = search.next++;
     } else {
-        const FolderListing& listing = *search.listing;
-        do {
-            if (search.next == search.end) return false;
-            entry = search.next++;
-        } while (!search.everything && !search.pattern->Matches(listing.Name(*entry)));
+        entry = NextMatching(search);
+        if (!entry) return false;
     }
     Fill(*search.listing, *entry, findData);
     return true;
+}
+
+// Out of line: the walk's own searches, which match everything, need none of its registers.
+const FolderListing::Entry* PosixFileSearch::NextMatching(Search& search) {
+    const FolderListing& listing = *search.listing;
+    while (search.next != search.end) {
+        const FolderListing::Entry* entry = search.next++;
+        if (search.pattern->Matches(listing.Name(*entry))) return entry;
+    }
+    return nullptr;
 }
 
 inline PosixFileSearch::Search* PosixFileSearch::Find(SearchHandle handle) {

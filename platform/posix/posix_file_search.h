@@ -74,6 +74,8 @@ private:
     std::shared_ptr<const NamePattern> Compiled(std::string_view pattern);
     Search* Find(SearchHandle handle);
     bool DeliverNext(Search& search, WIN32_FIND_DATA* findData);
+    // The next entry the search's pattern matches, tested one by one; nullptr at the end.
+    [[gnu::noinline]] static const FolderListing::Entry* NextMatching(Search& search);
     void Release(size_t slot);
 
     DriveTable drives_;
