@@ -70,8 +70,8 @@ WalkChain::Place WalkChain::Locate(std::string_view prefix) {
 }
 
 WalkChain::Level& WalkChain::Next(std::string_view prefix) {
-    if (depth_ == levels_.size()) levels_.emplace_back();
-    Level& level = levels_[depth_];
+    if (depth_ == levels_.size()) levels_.push_back(std::make_unique<Level>());
+    Level& level = *levels_[depth_];
     level.prefix.assign(prefix);
     level.reads.clear();
     level.cursor = 0;
@@ -83,13 +83,13 @@ WalkChain::Level& WalkChain::Next(std::string_view prefix) {
 }
 
 void WalkChain::Enter(std::shared_ptr<const FolderListing> read) {
-    levels_[depth_++].reads.push_back(std::move(read));
+    levels_[depth_++]->reads.push_back(std::move(read));
 }
 
 bool WalkChain::Holds(dev_t device, ino_t inode) const {
-    const auto end = levels_.begin() + static_cast<std::ptrdiff_t>(depth_);
-    for (auto level = levels_.begin(); level != end; ++level) {
-        if (level->inode == inode && level->device == device) return true;
+    for (size_t i = 0; i < depth_; ++i) {
+        const Level& level = *levels_[i];
+        if (level.inode == inode && level.device == device) return true;
     }
     return false;
 }

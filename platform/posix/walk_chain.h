@@ -8,7 +8,6 @@
 
 #include <sys/types.h>
 
-#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -61,11 +60,12 @@ public:
 
 private:
     static bool ReadAsFolder(Level& parent, std::string_view name);
-    Level& Top() { return levels_[depth_ - 1]; }
+    Level& Top() { return *levels_[depth_ - 1]; }
     void Drop();
 
     // Levels 0 to depth_ - 1 are the chain; those after it keep their storage for the next.
-    std::deque<Level> levels_;
+    // Each level apart, so that a level keeps its place when the chain grows.
+    std::vector<std::unique_ptr<Level>> levels_;
     size_t depth_ = 0;
 };
 
