@@ -34,16 +34,7 @@ std::string_view EntryName(const WIN32_FIND_DATA& entry) {
     return {entry.cFileName, strnlen(entry.cFileName, sizeof entry.cFileName)};
 }
 
-SearchHandle FindFirstWhole(FileSearch& files, const std::string& fileName,
-                            WIN32_FIND_DATA* findData) {
-    if (fileName.find('\0') != std::string::npos) return INVALID_HANDLE_VALUE;
-    return files.FindFirstFileA(fileName.c_str(), findData);
-}
-
 namespace {
-
-constexpr std::string_view kSearching = "Searching ";
-constexpr std::string_view kEverything = "*.*";
 
 // The search string at the end of text, from its offset: a std::string's own NUL ends it.
 SearchHandle FindFirstAtEnd(FileSearch& files, const std::string& text, size_t offset,
@@ -53,6 +44,18 @@ SearchHandle FindFirstAtEnd(FileSearch& files, const std::string& text, size_t o
     }
     return files.FindFirstFileA(text.c_str() + offset, findData);
 }
+
+}  // namespace
+
+SearchHandle FindFirstWhole(FileSearch& files, const std::string& fileName,
+                            WIN32_FIND_DATA* findData) {
+    return FindFirstAtEnd(files, fileName, 0, findData);
+}
+
+namespace {
+
+constexpr std::string_view kSearching = "Searching ";
+constexpr std::string_view kEverything = "*.*";
 
 // The depth of the walk, given back however a folder's walk ends.
 class Deeper {
