@@ -10,6 +10,9 @@
 
 namespace halvory::win32 {
 
+// A row's text is drawn this far into its rectangle, with as much room kept at its right end.
+inline constexpr int kRowTextMargin = 2;
+
 // The row under a point of the list's client area, or -1 where there is none.
 int RowAt(WindowHandle list, int clientX, int clientY);
 // The row with the focus rectangle, or -1 in an empty list.

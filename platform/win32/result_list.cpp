@@ -5,9 +5,11 @@
 #include "platform/win32/wide_names.h"
 #include "results/result_commands.h"
 #include "results/result_menu.h"
+#include "results/text_elision.h"
 
 #include <windows.h>
 
+#include <iterator>
 #include <new>
 #include <string>
 #include <string_view>
@@ -59,7 +61,10 @@ struct ResultList::Procedure {
         }
         const auto previous = reinterpret_cast<WNDPROC>(self.listProcedure_);
         if (message == WM_NCDESTROY) self.list_ = 0;
-        return CallWindowProcW(previous, window, message, wParam, lParam);
+        const LRESULT result = CallWindowProcW(previous, window, message, wParam, lParam);
+        // An owner-drawn list box keeps its row height through a change of font.
+        if (message == WM_SETFONT) self.SetRowHeightFromFont();
+        return result;
     }
 
     // Whether the message was a command of ours, not to be handled by the list box.
@@ -110,6 +115,61 @@ void ResultList::Attach(WindowHandle list, WindowHandle owner) {
     listProcedure_ = SetWindowLongPtrW(Hwnd(list), GWLP_WNDPROC,
                                        reinterpret_cast<LONG_PTR>(&Procedure::List));
     tip_.Attach(list);
+    SetRowHeightFromFont();
+}
+
+void ResultList::SetRowHeightFromFont() {
+    // The standard list box's measure: the height of the alphabet in the font.
+    const HWND list = Hwnd(list_);
+    const HDC dc = GetDC(list);
+    const HGDIOBJ old =
+        SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(list, WM_GETFONT, 0, 0)));
+    static constexpr wchar_t kAlphabet[] = L"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    SIZE extent{};
+    GetTextExtentPoint32W(dc, kAlphabet, static_cast<int>(std::size(kAlphabet)) - 1, &extent);
+    SelectObject(dc, old);
+    ReleaseDC(list, dc);
+    if (extent.cy > 0) SendMessageW(list, LB_SETITEMHEIGHT, 0, MAKELPARAM(extent.cy, 0));
+}
+
+void ResultList::DrawRow(const void* drawItem) const {
+    const auto& item = *static_cast<const DRAWITEMSTRUCT*>(drawItem);
+    const HDC dc = item.hDC;
+    RECT rect = item.rcItem;
+    const bool focused = (item.itemState & ODS_FOCUS) && !(item.itemState & ODS_NOFOCUSRECT);
+    if (item.itemID == static_cast<UINT>(-1)) {
+        // An empty list with the focus: its frame alone, toggled as the list box asks.
+        if (item.itemAction & ODA_FOCUS) DrawFocusRect(dc, &rect);
+        return;
+    }
+    // The whole row is drawn for every action, the focus change included: nothing depends on
+    // what was drawn before.
+    const bool selected = (item.itemState & ODS_SELECTED) != 0;
+    const int textColour = selected                            ? COLOR_HIGHLIGHTTEXT
+                           : (item.itemState & ODS_DISABLED) ? COLOR_GRAYTEXT
+                                                               : COLOR_WINDOWTEXT;
+    const COLORREF oldBack = SetBkColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+    const COLORREF oldText = SetTextColor(dc, GetSysColor(textColour));
+
+    const std::wstring line = RowText(list_, static_cast<int>(item.itemID));
+    const int room = rect.right - rect.left - 2 * kRowTextMargin;
+    const auto width = [dc](const std::wstring& text) {
+        SIZE extent{};
+        GetTextExtentPoint32W(dc, text.data(), static_cast<int>(text.size()), &extent);
+        return static_cast<int>(extent.cx);
+    };
+    std::wstring shown;
+    if (width(line) > room) {
+        shown = Wide(results::ElidedRow(Utf8(line), room, [&width](std::string_view text) {
+            return width(Wide(text));
+        }));
+    }
+    const std::wstring& text = shown.empty() ? line : shown;
+    ExtTextOutW(dc, rect.left + kRowTextMargin, rect.top, ETO_OPAQUE | ETO_CLIPPED, &rect,
+                text.data(), static_cast<UINT>(text.size()), nullptr);
+    SetTextColor(dc, oldText);
+    SetBkColor(dc, oldBack);
+    if (focused) DrawFocusRect(dc, &rect);
 }
 
 bool ResultList::OnKeyDown(std::uintptr_t key) {

@@ -26,11 +26,16 @@ public:
     ResultList(const ResultList&) = delete;
     ResultList& operator=(const ResultList&) = delete;
 
-    // Takes over the LISTBOX, which must have LBS_EXTENDEDSEL and LBS_NOTIFY; the message
-    // boxes it shows are owned by owner.
+    // Takes over the LISTBOX, which must have LBS_EXTENDEDSEL, LBS_NOTIFY, LBS_OWNERDRAWFIXED
+    // and LBS_HASSTRINGS, and gives its rows the height the standard list gives its font; the
+    // message boxes it shows are owned by owner.
     void Attach(WindowHandle list, WindowHandle owner);
     // The list told its parent of a double-click (LBN_DBLCLK).
     void DoubleClicked();
+    // The list asks its parent to draw a row (WM_DRAWITEM's DRAWITEMSTRUCT): as the standard
+    // list box draws it, but a row too wide for the list loses the middle of its folder part
+    // (results/text_elision.h). The list keeps each whole line as its string.
+    void DrawRow(const void* drawItem) const;
 
 private:
     struct Procedure;
@@ -54,6 +59,8 @@ private:
     // The row's line in the program's UTF-8, names in the WTF-8 form included.
     std::string Line(int row) const;
     std::vector<int> SelectedRows() const;
+    // The height the standard list box gives a row in its font.
+    void SetRowHeightFromFont();
     // The selected rows' lines, in order.
     std::vector<std::string> SelectedLines() const;
 

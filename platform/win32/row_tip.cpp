@@ -118,8 +118,8 @@ bool RowTip::IsCut(int row) const {
     GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
     SelectObject(dc, old);
     ReleaseDC(list, dc);
-    // The list box leaves a margin of a couple of pixels before the text.
-    return extent.cx + 2 > rowRect.right - rowRect.left;
+    // Exactly the rows drawn shortened (ResultList::DrawRow).
+    return extent.cx > rowRect.right - rowRect.left - 2 * kRowTextMargin;
 }
 
 bool RowTip::PlaceOverRow() {

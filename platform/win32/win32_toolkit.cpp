@@ -78,6 +78,12 @@ struct WindowProcedures {
                     toolkit->results_.DoubleClicked();
                 }
                 break;
+            case WM_DRAWITEM: {
+                const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+                if (toolkit->list_ == 0 || item->hwndItem != Hwnd(toolkit->list_)) break;
+                toolkit->results_.DrawRow(item);
+                return TRUE;
+            }
             case WM_SIZE:
                 toolkit->DockStrip();
                 if (toolkit->loaded_) toolkit->Dispatch([form] { form->Form_Resize(); });
@@ -185,11 +191,13 @@ void Win32Toolkit::CreateForm(int clientWidth, int clientHeight) {
 
 void Win32Toolkit::CreateList(int clientWidth, int clientHeight) {
     // Not sorted (no LBS_SORT), any height (not whole lines), no horizontal extent; an
-    // extended selection, and notifications (a double-click) to the window.
+    // extended selection, and notifications (a double-click) to the window. Its rows are drawn
+    // by the window (ResultList::DrawRow), and it keeps their strings, which LB_GETTEXT and
+    // assistive technology read.
     const HWND list = CreateWindowExA(
         WS_EX_CLIENTEDGE, "LISTBOX", "Results",
         WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_TABSTOP | LBS_NOINTEGRALHEIGHT |
-            LBS_EXTENDEDSEL | LBS_NOTIFY,
+            LBS_EXTENDEDSEL | LBS_NOTIFY | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS,
         0, 0, clientWidth, clientHeight - stripHeight_, Hwnd(main_), nullptr,
         GetModuleHandleA(nullptr), nullptr);
     list_ = Handle(list);
