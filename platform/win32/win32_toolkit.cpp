@@ -84,6 +84,10 @@ struct WindowProcedures {
                 toolkit->results_.DrawRow(item);
                 return TRUE;
             }
+            case WM_DELETEITEM:
+                // An owner-drawn list tells of every row it removes, each of a clear's; its
+                // rows hold nothing of ours to free.
+                return TRUE;
             case WM_SIZE:
                 toolkit->DockStrip();
                 if (toolkit->loaded_) toolkit->Dispatch([form] { form->Form_Resize(); });
