@@ -7,11 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cwchar>
 #include <filesystem>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "platform/win32/list_box_rows.h"
 #include "platform/win32/wide_names.h"
 #include "results/result_commands.h"
 #include "tests/support/temp_tree.h"
@@ -470,6 +474,134 @@ TEST_F(ResultListTest, LongRowsAreReadWholeByTheTipTheCopyAndTheCommands) {
     for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder) {
         RemoveWideFolder(extended + *folder);
     }
+}
+
+// The row as the screen shows it, a pixel (0x00RRGGBB) at a time.
+std::vector<std::uint32_t> RowPixels(HWND list, int row) {
+    RECT rect{};
+    SendMessageW(list, LB_GETITEMRECT, row, reinterpret_cast<LPARAM>(&rect));
+    const int width = rect.right - rect.left, height = rect.bottom - rect.top;
+    if (width <= 0 || height <= 0) return {};
+    const HDC screen = GetDC(list);
+    const HDC memory = CreateCompatibleDC(screen);
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    const HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    const HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY);
+    GdiFlush();
+    const auto* first = static_cast<const std::uint32_t*>(bits);
+    std::vector<std::uint32_t> pixels(first, first + static_cast<size_t>(width) * height);
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(list, screen);
+    return pixels;
+}
+
+std::uint32_t Pixel(COLORREF colour) {
+    return GetRValue(colour) << 16 | GetGValue(colour) << 8 | GetBValue(colour);
+}
+
+// The row's name as assistive technology reads it from the list's accessible object; nullopt
+// where the object names no rows (Wine's oleacc gives a list box no children).
+std::optional<std::wstring> AccessibleName(HWND list, int row) {
+    IAccessible* accessible = nullptr;
+    if (AccessibleObjectFromWindow(list, static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
+                                   reinterpret_cast<void**>(&accessible)) != S_OK) {
+        return std::nullopt;
+    }
+    VARIANT child{};
+    child.vt = VT_I4;
+    child.lVal = row + 1;  // children count from 1
+    BSTR name = nullptr;
+    std::optional<std::wstring> text;
+    if (accessible->get_accName(child, &name) == S_OK && name != nullptr) text = name;
+    SysFreeString(name);
+    accessible->Release();
+    return text;
+}
+
+// A row wider than the list: the standard list box would show the same folder prefix for
+// every row of a deep folder, cut at the edge; each row here shows its own name, while the
+// list's string, its accessible name and the copy are the whole line.
+TEST_F(ResultListTest, AWideRowShowsItsNameAndIsReadWhole) {
+    const std::string folder = root_ + "\\" + std::string(60, 'd') + "\\" + std::string(60, 'e');
+    const std::vector<std::string> lines = {folder + "\\alpha.txt", folder + "\\omega.txt",
+                                            folder + "\\alpha.txt"};
+    window_.AddLines(lines);
+    const HWND list = window_.List();
+    const auto drawn = [&](int row) { return RowPixels(list, row); };
+    WaitUntil([&] { return drawn(6) != drawn(7) && drawn(6) == drawn(8); });
+    EXPECT_NE(drawn(6), drawn(7)) << "two names in one folder look alike";
+    EXPECT_EQ(drawn(6), drawn(8)) << "one line drawn two ways";
+
+    // Assistive technology names a row of a list box that keeps its strings by its string
+    // (LB_GETTEXT); where the system's accessible object names a standard list box's rows,
+    // it names these rows so too.
+    ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
+    const HWND standard = CreateWindowExW(0, L"LISTBOX", L"", WS_POPUP, 0, 0, 200, 200, nullptr,
+                                          nullptr, nullptr, nullptr);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const std::wstring whole = win32::Wide(lines[static_cast<size_t>(i)]);
+        EXPECT_EQ(win32::RowText(reinterpret_cast<WindowHandle>(list), 6 + i), whole);
+        SendMessageW(standard, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(whole.c_str()));
+        if (AccessibleName(standard, i).has_value()) {
+            EXPECT_EQ(AccessibleName(list, 6 + i), whole);
+        } else {
+            RecordProperty("accessible_rows", "the system names no list box rows");
+        }
+    }
+    DestroyWindow(standard);
+    CoUninitialize();
+
+    SetClipboardText(L"before");
+    window_.Click(7);
+    window_.Key('C', kCtrl);
+    ASSERT_TRUE(WaitUntil([] { return ClipboardText() != L"before"; }));
+    EXPECT_EQ(ClipboardText(), win32::Wide(lines[1]));
+}
+
+// The highlight and the rest of a row in the system's colours, as the standard list box
+// draws them: a short row's right end is background.
+TEST_F(ResultListTest, RowsAreDrawnInTheSystemsColours) {
+    window_.Click(1);
+    const HWND list = window_.List();
+    const auto background = [&](int row) {
+        RECT rect{};
+        SendMessageW(list, LB_GETITEMRECT, row, reinterpret_cast<LPARAM>(&rect));
+        const std::vector<std::uint32_t> pixels = RowPixels(list, row);
+        const int width = rect.right - rect.left, height = rect.bottom - rect.top;
+        return pixels.empty() ? 0u : pixels[static_cast<size_t>(height / 2 * width + width - 4)];
+    };
+    WaitUntil([&] { return background(1) == Pixel(GetSysColor(COLOR_HIGHLIGHT)); });
+    EXPECT_EQ(background(1), Pixel(GetSysColor(COLOR_HIGHLIGHT)));
+    EXPECT_EQ(background(0), Pixel(GetSysColor(COLOR_WINDOW)));
+    EXPECT_EQ(background(2), Pixel(GetSysColor(COLOR_WINDOW)));
+}
+
+// Rows as high as the standard list box makes them in the same font, the list's own and a
+// large one set later.
+TEST_F(ResultListTest, RowsAreAsHighAsTheStandardListsInItsFont) {
+    const HWND list = window_.List();
+    LOGFONTW large{};
+    large.lfHeight = -30;
+    wcscpy(large.lfFaceName, L"Tahoma");
+    const HFONT largeFont = CreateFontIndirectW(&large);
+    for (const HFONT font : {reinterpret_cast<HFONT>(SendMessageW(list, WM_GETFONT, 0, 0)),
+                             largeFont}) {
+        SendMessageW(list, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+        const HWND standard = CreateWindowExW(0, L"LISTBOX", L"", WS_POPUP, 0, 0, 200, 200,
+                                              nullptr, nullptr, nullptr, nullptr);
+        ASSERT_NE(standard, nullptr);
+        SendMessageW(standard, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+        EXPECT_EQ(SendMessageW(list, LB_GETITEMHEIGHT, 0, 0),
+                  SendMessageW(standard, LB_GETITEMHEIGHT, 0, 0));
+        DestroyWindow(standard);
+    }
+    DeleteObject(largeFont);
 }
 
 // What assistive technology reads: the strip's accessible object is named with its text.
