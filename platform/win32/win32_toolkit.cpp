@@ -40,15 +40,29 @@ HICON ProgramIcon(HINSTANCE instance, int widthMetric, int heightMetric) {
     return icon != nullptr ? icon : LoadIconA(nullptr, IDI_APPLICATION);
 }
 
-// The height of one line of text in the font, in pixels.
-int LineHeight(WindowHandle font) {
+// What the font measures on the screen, in pixels.
+FontUnits UnitsOf(HFONT font) {
     const HDC screen = GetDC(nullptr);
-    const HGDIOBJ old = SelectObject(screen, reinterpret_cast<HGDIOBJ>(font));
+    const HGDIOBJ old = SelectObject(screen, font);
     TEXTMETRICA metrics{};
     GetTextMetricsA(screen, &metrics);
     SelectObject(screen, old);
     ReleaseDC(nullptr, screen);
-    return metrics.tmHeight;
+    return {metrics.tmAveCharWidth, metrics.tmHeight};
+}
+
+// Windows' own message font, 9 pt Segoe UI, at the display's resolution: the font the form's
+// design size is for. (Where the face is missing, as under Wine, the system's stand-in for it.)
+FontUnits StandardUnits(int dpi) {
+    LOGFONTA standard{};
+    standard.lfHeight = -MulDiv(9, dpi, 72);
+    standard.lfWeight = FW_NORMAL;
+    standard.lfCharSet = DEFAULT_CHARSET;
+    lstrcpynA(standard.lfFaceName, "Segoe UI", LF_FACESIZE);
+    const HFONT font = CreateFontIndirectA(&standard);
+    const FontUnits units = UnitsOf(font);
+    DeleteObject(font);
+    return units;
 }
 
 }  // namespace
@@ -149,16 +163,28 @@ void Win32Toolkit::CreateWindows() {
     const HDC screen = GetDC(nullptr);
     dpi_ = GetDeviceCaps(screen, LOGPIXELSY);
     ReleaseDC(nullptr, screen);
-    const int clientWidth = MulDiv(kClientWidth96, dpi_, 96);
-    const int clientHeight = MulDiv(kClientHeight96, dpi_, 96);
 
     NONCLIENTMETRICSA metrics{};
     metrics.cbSize = sizeof metrics;
     SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
     font_ = Handle(CreateFontIndirectA(&metrics.lfMessageFont));
+    const FontUnits units = UnitsOf(reinterpret_cast<HFONT>(font_));
     // At least one whole line of the strip's font: a font larger than the design's strip
     // would lose the bottoms of g and p.
-    stripHeight_ = std::max(MulDiv(kStripHeight96, dpi_, 96), LineHeight(font_));
+    stripHeight_ = std::max(MulDiv(kStripHeight96, dpi_, 96), units.lineHeight);
+
+    // Grown with the font within the work area less the window's frame and menu bar, in the
+    // design's 96-dpi pixels and scaled back.
+    RECT work{};
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    RECT frame{0, 0, 0, 0};
+    AdjustWindowRectEx(&frame, kFormStyle, TRUE, 0);
+    const ClientSize room{
+        MulDiv(work.right - work.left - (frame.right - frame.left), 96, dpi_),
+        MulDiv(work.bottom - work.top - (frame.bottom - frame.top), 96, dpi_)};
+    const ClientSize first = FirstClientSize(units, StandardUnits(dpi_), room);
+    const int clientWidth = MulDiv(first.width, dpi_, 96);
+    const int clientHeight = MulDiv(first.height, dpi_, 96);
 
     CreateForm(clientWidth, clientHeight);
     CreateList(clientWidth, clientHeight);

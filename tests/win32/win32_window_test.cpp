@@ -577,6 +577,71 @@ TEST_F(Win32WindowOnTree, TheStripHoldsALineOfALargeFont) {
     EXPECT_EQ(toolkit_.StripPixelHeight(), metrics.tmHeight);
 }
 
+// The window's first size at a message font: the design's, scaled to the display, at the
+// system's own font; grown with a larger one, so that a summary still shows whole, and no
+// larger than the work area.
+struct FirstSizeCase {
+    const char* name;
+    LONG fontHeight;  // in pixels at 96 dpi; 0 leaves the font as the system has it
+};
+
+class FirstSize : public Win32WindowOnTree, public ::testing::WithParamInterface<FirstSizeCase> {};
+
+TEST_P(FirstSize, GrowsWithTheMessageFontWithinTheWorkArea) {
+    NONCLIENTMETRICSA saved{};
+    saved.cbSize = sizeof saved;
+    ASSERT_TRUE(SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof saved, &saved, 0));
+    const HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    if (GetParam().fontHeight != 0) {
+        NONCLIENTMETRICSA changed = saved;
+        changed.lfMessageFont.lfHeight = -MulDiv(GetParam().fontHeight, dpi, 96);
+        ASSERT_TRUE(SystemParametersInfoA(SPI_SETNONCLIENTMETRICS, sizeof changed, &changed, 0));
+    }
+    struct Restore {
+        NONCLIENTMETRICSA& saved;
+        ~Restore() { SystemParametersInfoA(SPI_SETNONCLIENTMETRICS, sizeof saved, &saved, 0); }
+    } restore{saved};
+
+    const std::string summary = "Find File(s): 6 items found matching \"*.uxdoc\"";
+    RECT client{}, frame{}, work{};
+    SIZE summaryExtent{};
+    form_.afterLoad = [&] { Later([&] {
+        GetClientRect(Main(), &client);
+        GetWindowRect(Main(), &frame);
+        const HDC dc = GetDC(Strip());
+        const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(
+                                                 SendMessageA(List(), WM_GETFONT, 0, 0)));
+        GetTextExtentPoint32A(dc, summary.c_str(), static_cast<int>(summary.size()),
+                              &summaryExtent);
+        SelectObject(dc, old);
+        ReleaseDC(Strip(), dc);
+        Close();
+    }); };
+    EXPECT_EQ(RunWindow(form_), 0);
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+
+    const int designWidth = MulDiv(kClientWidth96, dpi, 96);
+    const int designHeight = MulDiv(kClientHeight96, dpi, 96);
+    if (GetParam().fontHeight == 0) {
+        EXPECT_EQ(client.right, designWidth);
+        EXPECT_EQ(client.bottom, designHeight);
+    } else {
+        EXPECT_GT(client.right, designWidth);
+        EXPECT_GT(client.bottom, designHeight);
+    }
+    EXPECT_LT(summaryExtent.cx, client.right) << "the summary would be shortened";
+    EXPECT_LE(frame.right - frame.left, work.right - work.left);
+    EXPECT_LE(frame.bottom - frame.top, work.bottom - work.top);
+}
+
+INSTANTIATE_TEST_SUITE_P(Win32Window, FirstSize,
+                         ::testing::Values(FirstSizeCase{"SystemFont", 0},
+                                           FirstSizeCase{"Font16pt", 21},
+                                           FirstSizeCase{"Font26pt", 35}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // A close that arrives before the form is loaded, or while it loads, ends the program with exit
 // code 0 at once, and no handler runs after the one that closed it.
 TEST_F(Win32WindowOnTree, ACloseBeforeOrDuringTheLoadEndsTheProgram) {
