@@ -85,10 +85,16 @@ struct ResultList::Procedure {
                 // Ctrl+A, Ctrl+C and Enter are commands here, not the start of a row's text.
                 return wParam == 0x01 || wParam == 0x03 || wParam == L'\r';
             case WM_LBUTTONDOWN:
+                self.fresh_ = false;
                 if (wParam & MK_SHIFT) self.AnchorAtCurrentRow();
                 return false;
             case WM_RBUTTONDOWN:
-            case WM_RBUTTONUP: return self.OnRightButton(message == WM_RBUTTONDOWN, x, y);
+            case WM_RBUTTONUP:
+                self.fresh_ = false;
+                return self.OnRightButton(message == WM_RBUTTONDOWN, x, y);
+            case LB_RESETCONTENT:
+                self.fresh_ = true;
+                return false;
             case WM_CONTEXTMENU: {
                 // From the mouse, only over a row; from the keyboard, the point is -1, -1.
                 POINT where{x, y};
@@ -185,8 +191,31 @@ bool ResultList::OnKeyDown(std::uintptr_t key) {
         OpenMenu(0, 0, true);
         return true;
     }
-    if (Held(VK_SHIFT) && IsMoveKey(key)) AnchorAtCurrentRow();
+    if (!IsMoveKey(key)) return false;
+    // The list box puts its caret on the first row of a new list, from where Down would go
+    // to the second: until a row is chosen, a plain Up or Down selects the first row in view,
+    // as results/list_selection does where no row is current. (Shift extends from the caret's
+    // row, as the list box does.)
+    const bool fresh = fresh_;
+    fresh_ = false;
+    if (fresh && !Held(VK_CONTROL) && !Held(VK_SHIFT) && (key == VK_UP || key == VK_DOWN) &&
+        SelectFirstInView()) {
+        return true;
+    }
+    if (Held(VK_SHIFT)) AnchorAtCurrentRow();
     return false;
+}
+
+bool ResultList::SelectFirstInView() {
+    const HWND list = Hwnd(list_);
+    if (SendMessageW(list, LB_GETCOUNT, 0, 0) <= 0 || SendMessageW(list, LB_GETSELCOUNT, 0, 0) != 0) {
+        return false;
+    }
+    const LRESULT top = SendMessageW(list, LB_GETTOPINDEX, 0, 0);
+    SendMessageW(list, LB_SETSEL, TRUE, top);
+    SendMessageW(list, LB_SETANCHORINDEX, top, 0);
+    SendMessageW(list, LB_SETCARETINDEX, top, FALSE);
+    return true;
 }
 
 bool ResultList::OnRightButton(bool down, int clientX, int clientY) {

@@ -54,6 +54,9 @@ private:
     // With nothing selected, a Shift gesture extends from the current row.
     void AnchorAtCurrentRow();
     void SelectAll();
+    // With nothing selected, selects the first row in view alone; false where there is none
+    // or a row is selected.
+    bool SelectFirstInView();
     void CopySelection();
     void OpenCurrent();
     // The row's line in the program's UTF-8, names in the WTF-8 form included.
@@ -67,6 +70,8 @@ private:
     ResultActions actions_;
     RowTip tip_;
     WindowHandle list_ = 0, owner_ = 0;
+    // No row has been chosen since the list was emptied: its caret is the list box's own.
+    bool fresh_ = true;
     std::intptr_t listProcedure_ = 0;
 };
 

@@ -118,6 +118,11 @@ INSTANTIATE_TEST_SUITE_P(
                       {0, 1, 2}, 0},
         SelectionCase{"CtrlASelectsAllAndKeepsTheCurrentRow",
                       {ClickOn(2), Press('A', kCtrl)}, {0, 1, 2, 3, 4, 5}, 2},
+        SelectionCase{"FirstDownSelectsTheFirstRow", {Press(VK_DOWN)}, {0}, 0},
+        SelectionCase{"DownsAfterTheFirstMoveOn",
+                      {Press(VK_DOWN), Press(VK_DOWN), Press(VK_DOWN, kShift)}, {1, 2}, 2},
+        SelectionCase{"DownAfterCtrlAMovesFromTheCaret", {Press('A', kCtrl), Press(VK_DOWN)},
+                      {1}, 1},
         SelectionCase{"EscapeLeavesTheSelection",
                       {ClickOn(1), Press(VK_DOWN, kShift), Press(VK_ESCAPE)}, {1, 2}, 2}),
     [](const auto& info) { return std::string(info.param.name); });

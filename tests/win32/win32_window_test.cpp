@@ -547,6 +547,75 @@ TEST_F(Win32WindowOnTree, TheMenuBarHighlightsTheCommandReachedWithTheKeyboard) 
     EXPECT_EQ(highlighted, (std::vector<std::vector<bool>>{{true, false}, {false, true}}));
 }
 
+// A run chosen on the menu bar by keyboard (F10, the arrows, Enter) leaves the menu bar, and
+// once it ends (for Folder Info, once its report is closed) the keys go to the list: the first
+// Down reaches the first result.
+struct KeyboardRunCase {
+    const char* name;
+    std::vector<WPARAM> menuKeys;  // after F10
+    std::string answer;
+    bool findsRows;
+};
+
+class KeyboardRun : public Win32WindowOnTree, public ::testing::WithParamInterface<KeyboardRunCase> {};
+
+TEST_P(KeyboardRun, EndsWithTheKeysInTheList) {
+    static HWND main = nullptr;
+    static std::vector<WPARAM> keys;
+    keys = GetParam().menuKeys;
+    HWND focused = nullptr, list = nullptr;
+    bool inMenuMode = true;
+    LRESULT caret = -1, selected = -1;
+    form_.afterLoad = [&] { Later([&] {
+        main = Main();
+        SetForegroundWindow(main);
+        answers = {GetParam().answer};
+        // Each key inside the menu bar's own loop, once it has begun.
+        SetTimer(nullptr, 0, 50, [](HWND, ::UINT, UINT_PTR timer, ::DWORD) {
+            if (keys.empty()) {
+                KillTimer(nullptr, timer);
+                return;
+            }
+            PostMessageA(main, WM_KEYDOWN, keys.front(), 1);
+            keys.erase(keys.begin());
+        });
+        PostMessageA(main, WM_SYSKEYDOWN, VK_F10, 1);
+        PostMessageA(main, WM_SYSKEYUP, VK_F10, 0xC0000001);
+    }); };
+    const auto ended = [&] { Later([&] {
+        focused = GetFocus();
+        list = List();
+        GUITHREADINFO thread{};
+        thread.cbSize = sizeof thread;
+        GetGUIThreadInfo(GetCurrentThreadId(), &thread);
+        inMenuMode = (thread.flags & GUI_INMENUMODE) != 0;
+        // Where the keyboard's input goes.
+        PostMessageA(GetFocus(), WM_KEYDOWN, VK_DOWN, 1);
+        PostMessageA(GetFocus(), WM_KEYUP, VK_DOWN, 0xC0000001);
+        Later([&] {
+            caret = SendMessageA(List(), LB_GETCARETINDEX, 0, 0);
+            selected = SendMessageA(List(), LB_GETSEL, 0, 0);
+            Close();
+        });
+    }); };
+    form_.afterFindFiles = ended;
+    form_.afterFolderInfo = ended;
+    EXPECT_EQ(RunWindow(form_), 0);
+    ASSERT_EQ(prompts.size(), 1u);
+    EXPECT_EQ(focused, list);
+    EXPECT_FALSE(inMenuMode);
+    if (GetParam().findsRows) {
+        EXPECT_EQ(caret, 0);
+        EXPECT_GT(selected, 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Win32Window, KeyboardRun,
+    ::testing::Values(KeyboardRunCase{"FindFiles", {VK_RETURN}, "*.txt", true},
+                      KeyboardRunCase{"FolderInfo", {VK_RIGHT, VK_RETURN}, "C:\\", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // With a message font taller than the strip's 17 pixels, the strip takes the font's line, and
 // the list ends where it begins. The font is set for this process's session only, and put back.
 TEST_F(Win32WindowOnTree, TheStripHoldsALineOfALargeFont) {
