@@ -11,6 +11,8 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <utility>
+
 namespace halvory::win32 {
 
 void ResultActions::Copy(const std::vector<std::string_view>& lines) const {
@@ -39,6 +41,20 @@ void ResultActions::ShowInFolder(const std::string& target,
                                     std::function<void(bool shown)> shown) {
     // The shell's call returns once the folder is shown: the answer comes at once.
     shown(shell_.ShowItemInFolder(Wide(target)));
+}
+
+void ResultActions::OpenWith(const std::string& target,
+                             std::function<void(Opened opened, const std::string& reason)> done) {
+    const long result = shell_.OpenWithDialog(owner_, Wide(target));
+    if (result == S_OK || result == HRESULT_FROM_WIN32(ERROR_CANCELLED)) {
+        done(Opened::Yes, {});
+        return;
+    }
+    if (result == E_NOTIMPL) {  // a shell with no such dialog: the default application
+        ResultShell::OpenWith(target, std::move(done));
+        return;
+    }
+    done(Opened::Failed, {});
 }
 
 void ResultActions::Tell(const std::string& message) {

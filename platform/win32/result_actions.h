@@ -1,5 +1,5 @@
-// The result list's commands on Windows: copying lines, and the shell calls that Open and Open
-// Containing Folder make (results/result_commands.h decides when, and what to say). Paths reach
+// The result list's commands on Windows: copying lines, and the shell calls that Open, Open With
+// and Open Containing Folder make (results/result_commands.h decides when, and what to say). Paths reach
 // the shell through the one conversion of wide_names.h, so that a listed name is opened under
 // the path that was searched.
 #pragma once
@@ -29,6 +29,8 @@ public:
     Presence Locate(const std::string& target) override;
     Opened Open(const std::string& target, std::string& reason) override;
     void ShowInFolder(const std::string& target, std::function<void(bool shown)> shown) override;
+    void OpenWith(const std::string& target,
+                  std::function<void(Opened opened, const std::string& reason)> done) override;
     void Tell(const std::string& message) override;
 
 private:

@@ -322,7 +322,7 @@ void ResultList::OpenMenu(int screenX, int screenY, bool fromKeyboard) {
         screenX = where.x;
         screenY = where.y;
     }
-    const results::ResultMenuContext context{!SelectedRows().empty(), false};
+    const results::ResultMenuContext context{!SelectedRows().empty(), false, true};
     const HMENU menu = CreatePopupMenu();
     for (const results::ResultMenuItem& item : results::ResultMenu(context)) {
         if (item.separated) AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
@@ -347,7 +347,11 @@ void ResultList::Carry(results::ResultCommand command) {
             break;
         case results::ResultCommand::Copy: CopySelection(); break;
         case results::ResultCommand::CopyNativePaths: break;  // not offered on Windows
-        case results::ResultCommand::OpenWith: break;  // not offered on Windows yet
+        case results::ResultCommand::OpenWith:
+            if (const int row = CurrentRow(list_); row >= 0) {
+                results::OpenResultWith(Line(row), actions_);
+            }
+            break;
     }
 }
 

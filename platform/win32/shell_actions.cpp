@@ -136,4 +136,13 @@ bool WindowsShell::ShowItemInFolder(const std::wstring& path) {
     return SUCCEEDED(result);
 }
 
+long WindowsShell::OpenWithDialog(WindowHandle owner, const std::wstring& path) {
+    InitialiseCom();
+    // As Explorer's Open With: the choice may be kept for the type, and the item is opened.
+    OPENASINFO info{};
+    info.pcszFile = path.c_str();
+    info.oaifInFlags = OAIF_ALLOW_REGISTRATION | OAIF_REGISTER_EXT | OAIF_EXEC;
+    return SHOpenWithDialog(reinterpret_cast<HWND>(owner), &info);
+}
+
 }  // namespace halvory::win32

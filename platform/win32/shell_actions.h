@@ -1,5 +1,5 @@
-// What the result list asks of the Windows shell: open an item with its default application,
-// and show an item selected in its folder. An interface, so that the tests can record the
+// What the result list asks of the Windows shell: open an item with its default application or
+// with one the user chooses, and show an item selected in its folder. An interface, so that the tests can record the
 // calls instead of starting anything.
 #pragma once
 
@@ -20,6 +20,10 @@ public:
     // Shows the folder that holds the path with the path's entry selected; false when the
     // shell could not.
     virtual bool ShowItemInFolder(const std::wstring& path) = 0;
+    // The shell's Open With dialog for the item at the path, owned by the window, which opens
+    // the item with the application chosen: an HRESULT, S_OK once it is opened,
+    // HRESULT_FROM_WIN32(ERROR_CANCELLED) when the dialog was dismissed.
+    virtual long OpenWithDialog(WindowHandle owner, const std::wstring& path) = 0;
 };
 
 // The real shell (shell32), with COM initialised on the calling thread at the first use.
@@ -32,6 +36,7 @@ public:
 
     std::intptr_t OpenItem(WindowHandle owner, const std::wstring& path) override;
     bool ShowItemInFolder(const std::wstring& path) override;
+    long OpenWithDialog(WindowHandle owner, const std::wstring& path) override;
 
 private:
     void InitialiseCom();

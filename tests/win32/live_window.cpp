@@ -65,6 +65,17 @@ bool RecordingShell::ShowItemInFolder(const std::wstring& path) {
     return showReply;
 }
 
+long RecordingShell::OpenWithDialog(WindowHandle, const std::wstring& path) {
+    std::lock_guard lock(mutex_);
+    openedWith_.push_back(path);
+    return openWithReply;
+}
+
+std::vector<std::wstring> RecordingShell::OpenedWith() const {
+    std::lock_guard lock(mutex_);
+    return openedWith_;
+}
+
 std::vector<std::wstring> RecordingShell::Opened() const {
     std::lock_guard lock(mutex_);
     return opened_;

@@ -27,17 +27,21 @@ class RecordingShell final : public win32::ShellActions {
 public:
     std::intptr_t OpenItem(WindowHandle owner, const std::wstring& path) override;
     bool ShowItemInFolder(const std::wstring& path) override;
+    long OpenWithDialog(WindowHandle owner, const std::wstring& path) override;
 
     std::vector<std::wstring> Opened() const;
     std::vector<std::wstring> Shown() const;
+    std::vector<std::wstring> OpenedWith() const;
 
     // What the next calls answer: ShellExecuteW's reply and whether the folder was shown.
     std::atomic<std::intptr_t> openReply{42};
     std::atomic<bool> showReply{true};
+    // What the Open With dialog answers: an HRESULT.
+    std::atomic<long> openWithReply{0};
 
 private:
     mutable std::mutex mutex_;
-    std::vector<std::wstring> opened_, shown_;
+    std::vector<std::wstring> opened_, shown_, openedWith_;
 };
 
 enum Modifiers : unsigned { kNone = 0, kShift = 1, kCtrl = 2 };

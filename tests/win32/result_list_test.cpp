@@ -247,6 +247,7 @@ TEST_P(ContextMenu, OffersTheCommandsOnTheCurrentRow) {
     using Entry = LiveWindow::MenuEntry;
     EXPECT_EQ(LiveWindow::MenuEntries(menu),
               (std::vector<Entry>{{L"&Open", true, true},
+                                  {L"Open &With\u2026", true, false},
                                   {L"Open Containing &Folder", true, false},
                                   {L"-"},
                                   {L"&Copy\tCtrl+C", true, false}}));
@@ -322,6 +323,52 @@ TEST_F(ResultListTest, MenuCommandsActOnTheCurrentRowAndTheSelection) {
     EXPECT_EQ(window_.shell.Opened().size(), 1u);
 }
 
+// Open With asks the shell's dialog for the current row; what the dialog answers decides what
+// follows: nothing more once it has opened the row or was dismissed, the default application
+// where the shell has no such dialog, a message naming the row where it failed.
+struct OpenWithCase {
+    const char* name;
+    long reply;
+    bool opensWithDefault;
+    bool tells;
+};
+
+void PrintTo(const OpenWithCase& c, std::ostream* out) { *out << c.name; }
+
+class OpenWith : public ResultListTest, public ::testing::WithParamInterface<OpenWithCase> {};
+
+TEST_P(OpenWith, AsksTheShellsDialogForTheCurrentRow) {
+    window_.shell.openWithReply = GetParam().reply;
+    window_.Click(4);
+    window_.KeyNoWait(VK_APPS);
+    ASSERT_NE(window_.WaitForMenu(), nullptr);
+    window_.KeyNoWait('W');
+    ASSERT_TRUE(WaitUntil([&] { return !window_.shell.OpenedWith().empty(); }));
+    EXPECT_EQ(window_.shell.OpenedWith(), std::vector<std::wstring>{Row(4)});
+    if (GetParam().tells) {
+        const HWND box = window_.WaitForMessageBox();
+        ASSERT_NE(box, nullptr);
+        const std::wstring text = LiveWindow::MessageBoxText(box);
+        window_.CloseMessageBox(box);
+        EXPECT_NE(text.find(Row(4)), std::wstring::npos) << win32::Utf8(text);
+    }
+    // Enter is a barrier: once its Open is recorded, whatever Open With did has been done.
+    window_.KeyNoWait(VK_RETURN);
+    ASSERT_TRUE(WaitUntil([&] { return !window_.shell.Opened().empty() &&
+                                       window_.shell.Opened().back() == Row(4) &&
+                                       window_.shell.Opened().size() >=
+                                           (GetParam().opensWithDefault ? 2u : 1u); }));
+    EXPECT_EQ(window_.shell.Opened().size(), GetParam().opensWithDefault ? 2u : 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ResultList, OpenWith,
+    ::testing::Values(OpenWithCase{"Opened", S_OK, false, false},
+                      OpenWithCase{"Dismissed", HRESULT_FROM_WIN32(ERROR_CANCELLED), false, false},
+                      OpenWithCase{"NoDialog", E_NOTIMPL, true, false},
+                      OpenWithCase{"Failed", E_FAIL, false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // The menu acts on the current row even with nothing selected (Ctrl+click took the only
 // selected row out): Copy is off, Open opens the current row.
 TEST_F(ResultListTest, WithNothingSelectedTheMenuOpensTheCurrentRowAndCannotCopy) {
@@ -332,9 +379,9 @@ TEST_F(ResultListTest, WithNothingSelectedTheMenuOpensTheCurrentRowAndCannotCopy
     const HWND menu = window_.WaitForMenu();
     ASSERT_NE(menu, nullptr);
     const std::vector<LiveWindow::MenuEntry> entries = LiveWindow::MenuEntries(menu);
-    ASSERT_EQ(entries.size(), 4u);
+    ASSERT_EQ(entries.size(), 5u);
     EXPECT_TRUE(entries[0].enabled);
-    EXPECT_FALSE(entries[3].enabled) << "Copy with nothing selected";
+    EXPECT_FALSE(entries[4].enabled) << "Copy with nothing selected";
     window_.KeyNoWait('O');
     ASSERT_TRUE(WaitUntil([&] { return !window_.shell.Opened().empty(); }));
     EXPECT_EQ(window_.shell.Opened(), std::vector<std::wstring>{wideRoot_ + L"\\sub"});
