@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cwchar>
 #include <filesystem>
@@ -632,6 +634,24 @@ TEST_F(ResultListTest, RowsAreDrawnInTheSystemsColours) {
     EXPECT_EQ(background(1), Pixel(GetSysColor(COLOR_HIGHLIGHT)));
     EXPECT_EQ(background(0), Pixel(GetSysColor(COLOR_WINDOW)));
     EXPECT_EQ(background(2), Pixel(GetSysColor(COLOR_WINDOW)));
+
+    // The focus frame, dotted over the row's top edge, moves with the current row.
+    const auto framed = [&](int row) {
+        RECT rect{};
+        SendMessageW(list, LB_GETITEMRECT, row, reinterpret_cast<LPARAM>(&rect));
+        const std::vector<std::uint32_t> pixels = RowPixels(list, row);
+        const auto top = pixels.begin() + std::min<std::ptrdiff_t>(
+                                              rect.right - rect.left,
+                                              static_cast<std::ptrdiff_t>(pixels.size()));
+        return std::any_of(pixels.begin(), top, [](std::uint32_t pixel) {
+            return pixel != Pixel(GetSysColor(COLOR_HIGHLIGHT));
+        });
+    };
+    EXPECT_TRUE(framed(1));
+    window_.Key(VK_DOWN, kShift);
+    WaitUntil([&] { return framed(2) && !framed(1); });
+    EXPECT_FALSE(framed(1));
+    EXPECT_TRUE(framed(2));
 }
 
 // Rows as high as the standard list box makes them in the same font, the list's own and a
