@@ -1,7 +1,7 @@
-// The result list's commands on Windows: copying lines, and the shell calls that Open, Open With
-// and Open Containing Folder make (results/result_commands.h decides when, and what to say). Paths reach
-// the shell through the one conversion of wide_names.h, so that a listed name is opened under
-// the path that was searched.
+// The result list's commands on Windows: copying lines, and the shell calls that Open, Open
+// With and Open Containing Folder make (results/result_commands.h decides when, and what to
+// say). Paths reach the shell through the one conversion of wide_names.h, so that a listed name
+// is opened under the path that was searched.
 #pragma once
 
 #include <functional>

@@ -208,7 +208,8 @@ bool ResultList::OnKeyDown(std::uintptr_t key) {
 
 bool ResultList::SelectFirstInView() {
     const HWND list = Hwnd(list_);
-    if (SendMessageW(list, LB_GETCOUNT, 0, 0) <= 0 || SendMessageW(list, LB_GETSELCOUNT, 0, 0) != 0) {
+    if (SendMessageW(list, LB_GETCOUNT, 0, 0) <= 0 ||
+        SendMessageW(list, LB_GETSELCOUNT, 0, 0) != 0) {
         return false;
     }
     const LRESULT top = SendMessageW(list, LB_GETTOPINDEX, 0, 0);

@@ -1,6 +1,6 @@
 // What the result list asks of the Windows shell: open an item with its default application or
-// with one the user chooses, and show an item selected in its folder. An interface, so that the tests can record the
-// calls instead of starting anything.
+// with one the user chooses, and show an item selected in its folder. An interface, so that
+// the tests can record the calls instead of starting anything.
 #pragma once
 
 #include <cstdint>

@@ -557,7 +557,8 @@ struct KeyboardRunCase {
     bool findsRows;
 };
 
-class KeyboardRun : public Win32WindowOnTree, public ::testing::WithParamInterface<KeyboardRunCase> {};
+class KeyboardRun : public Win32WindowOnTree,
+                    public ::testing::WithParamInterface<KeyboardRunCase> {};
 
 TEST_P(KeyboardRun, EndsWithTheKeysInTheList) {
     static HWND main = nullptr;
