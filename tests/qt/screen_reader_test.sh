@@ -32,7 +32,8 @@ session_pids+=($!)
 poll 10 test -S "$session_dir/speech.sock" || { echo "the speech recorder did not start"; exit 1; }
 SPEECHD_ADDRESS=unix_socket:$session_dir/speech.sock orca --replace -u "$home/orca" \
     --debug-file="$session_dir/orca.log" >"$session_dir/orca.out" 2>&1 &
-session_pids+=($!)
+orca_pid=$!
+session_pids+=("$orca_pid")
 
 # What Orca has said, one utterance a line, in order.
 spoken() { cat "$speech"; }
@@ -84,6 +85,10 @@ echo "Orca said, from the run's end on:"
 sed -n "/^Results/,\$p" "$speech" | sed 's/^/  /'
 # Qt's bridge writes keyEventError when the screen reader is slow to answer for a key it was
 # shown: the bridge's matter, not the program's, which must otherwise write nothing.
+# Orca is ended first: the bridge holds each key until the screen reader has answered for it,
+# and a slow answer would hold the close's key as long.
+kill "$orca_pid"
+wait "$orca_pid" 2>/dev/null || true
 close_window "$window"
 status=0
 wait_for_exit "$pid" 15 || status=$?
