@@ -59,6 +59,43 @@ TEST(TextElision, ShownRowsAreAsWideAsTheWidthAllowsAndNoWider) {
     }
 }
 
+// A proportional font: narrow and wide letters, so that the span's average character is a poor
+// guess of where the answer lies.
+int Proportional(std::string_view text) {
+    int width = 0;
+    for (const char c : text) {
+        if ((static_cast<unsigned char>(c) & 0xC0) == 0x80) continue;
+        width += c == 'i' || c == 'l' || c == '.' ? 1 : c == 'm' || c == 'w' ? 5 : 2;
+    }
+    return width;
+}
+
+TEST(TextElision, KeepsTheMostOfTheFolderPartThatFitsInAProportionalFont) {
+    const char* const lines[] = {
+        R"(C:\mmmmmmmmmmmmmmmmmmmmiiiiiiiiiiiiiiiiiiii\name.txt)",
+        R"(C:\iiiiiiiiiiiiiiiiiiiimmmmmmmmmmmmmmmmmmmm\name.txt)",
+        R"(C:\lilwmimwlmimiwmlilmwimlwmilwmiw\wmiwlmi\a.b)",
+    };
+    for (const char* line : lines) {
+        const std::string text = line;
+        const std::size_t name = text.rfind('\\');
+        for (int width = 0; width <= Proportional(text) + 1; ++width) {
+            // The most characters kept that fit, found by trying each count.
+            std::string best = "C:\\" + std::string(results::kEllipsis) + text.substr(name);
+            for (std::size_t kept = 1; kept < name - 3; ++kept) {
+                const std::size_t front = (kept + 1) / 2, back = kept - front;
+                const std::string candidate = text.substr(0, 3 + front) +
+                                              std::string(results::kEllipsis) +
+                                              text.substr(name - back);
+                if (Proportional(candidate) <= width) best = candidate;
+            }
+            const std::string expected = Proportional(text) <= width ? text : best;
+            EXPECT_EQ(results::ElidedRow(text, width, Proportional), expected)
+                << line << " at " << width;
+        }
+    }
+}
+
 TEST(TextElision, AStripLineKeepsWhatItsReaderNeeds) {
     const ElisionCase cases[] = {
         {"a summary that fits", R"(Find File(s): 6 items found matching "*.doc")", 45,
