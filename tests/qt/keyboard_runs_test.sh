@@ -9,7 +9,7 @@ set -euo pipefail
 program=$1
 source "$(dirname "$0")/../support/x_session.sh"
 start_x_session
-command -v xclip >/dev/null || { echo "xclip is not installed: skipped"; exit 77; }
+require xclip
 
 home=$(mktemp -d /tmp/halvory-keyboard-XXXXXX)
 trap 'rm -rf "$home"; end_x_session' EXIT
@@ -38,22 +38,6 @@ find_counts() {  # FOLDER
 }
 
 start_program "$program"
-
-# keyboard_command RIGHTS TITLE ANSWER: chooses the menu bar's command RIGHTS places from the
-# first with F10 and the arrow keys, and answers its prompt.
-keyboard_command() {
-    xdotool key --clearmodifiers F10
-    local i
-    for i in $(seq "$1"); do xdotool key --clearmodifiers Right; done
-    xdotool key --clearmodifiers Return
-    local prompt
-    prompt=$(wait_for_window "^$2\$") || exit 1
-    focus_window "$prompt"
-    xdotool key --clearmodifiers ctrl+a
-    xdotool type --delay 20 "$3"
-    xdotool key --clearmodifiers Return
-    wait_for_no_window "^$2\$"
-}
 
 # copy_after KEYS WHAT: presses the keys in the window as it is (no focus is given to it) and
 # prints what the program put on the clipboard. The run may still be ending when they are first
@@ -87,7 +71,7 @@ report_counts() {
 fail() { echo "$1"; shift; printf '%s\n' "$@"; exit 1; }
 
 # Find Files from the menu bar for a pattern in the home folder.
-keyboard_command 0 'Find File\(s\)' '~/*.txt'
+menu_command 0 'Find File\(s\)' '~/*.txt'
 expected=$(find_matches "$home" '*.txt')
 [ "$(wc -l <<<"$expected")" -eq 2 ] || fail "the fixture's matches:" "$expected"
 first=$(copy_after "Down ctrl+c" "Down and Ctrl+C after Find Files") || exit 1
@@ -98,13 +82,13 @@ echo "~/*.txt: Down and Ctrl+C copied the first result, Ctrl+A and Ctrl+C all, a
 
 # Folder Info of "~" from the menu bar (the focus it leaves is read over AT-SPI in
 # results_accessibility_test.sh: the list is empty then).
-keyboard_command 1 'Folder Info' '~'
+menu_command 1 'Folder Info' '~'
 counts=$(report_counts)
 [ "$counts" = "$(find_counts "$home")" ] || fail "~ counted $counts, find $(find_counts "$home")"
 echo "~: counted as find counts ($counts)"
 
 # A pattern from "/": Ctrl+A and Ctrl+C, pressed until the run has listed every match.
-keyboard_command 0 'Find File\(s\)' '/etc/*.conf'
+menu_command 0 'Find File\(s\)' '/etc/*.conf'
 expected=$(find_matches /etc '*.conf')
 listed_all() { [ "$(LC_ALL=C sort <<<"$(copy_after "ctrl+a ctrl+c" "/etc/*.conf")")" = "$expected" ]; }
 if [ -n "$expected" ]; then
@@ -113,7 +97,7 @@ if [ -n "$expected" ]; then
     echo "/etc/*.conf: $(wc -l <<<"$expected") results, as find lists"
 fi
 
-keyboard_command 1 'Folder Info' '/usr'
+menu_command 1 'Folder Info' '/usr'
 counts=$(report_counts)
 [ "$counts" = "$(find_counts /usr)" ] || fail "/usr counted $counts, find $(find_counts /usr)"
 echo "/usr: counted as find counts ($counts)"

@@ -12,24 +12,11 @@ set -euo pipefail
 program=$1
 here=$(dirname "$0")
 python=/usr/bin/python3
-if [ -z "${HALVORY_TEST_SESSION_BUS:-}" ]; then
-    if ! command -v dbus-run-session >/dev/null; then
-        echo "dbus is not installed (tools/install-deps installs it): skipped"; exit 77
-    fi
-    # A session bus of the test's own, ended with it.
-    unset DBUS_SESSION_BUS_ADDRESS
-    HALVORY_TEST_SESSION_BUS=1 exec dbus-run-session -- "$0" "$@" 2> >(grep -v '^dbus-daemon' >&2)
-fi
+source "$here/desktop_session.sh"
+run_on_private_bus "$0" "$@"
 source "$here/../support/x_session.sh"
-if ! "$python" -c 'from gi.repository import Gio' 2>/dev/null; then
-    echo "python3-gi is not installed (tools/install-deps installs it): skipped"; exit 77
-fi
-for tool in xclip xdg-mime xdg-open update-mime-database mimetype; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "$tool is not installed (tools/install-deps installs it): skipped"
-        exit 77
-    fi
-done
+require_python_gi
+require xclip xdg-mime xdg-open update-mime-database mimetype
 start_x_session
 
 fixture=$(mktemp -d /tmp/halvory-results-XXXXXX)

@@ -12,11 +12,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/desktop_session.sh"
 run_on_private_bus "$0" "$@"
 source "$here/../support/x_session.sh"
-for tool in xclip update-mime-database update-desktop-database python3; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "$tool is not installed (tools/install-deps installs it): skipped"; exit 77
-    fi
-done
+require xclip update-mime-database update-desktop-database python3
 start_x_session
 start_desktop
 

@@ -12,14 +12,8 @@ source "$here/desktop_session.sh"
 run_on_private_bus "$0" "$@"
 source "$here/../support/x_session.sh"
 python=/usr/bin/python3
-if ! "$python" -c 'from gi.repository import Gio' 2>/dev/null; then
-    echo "python3-gi is not installed (tools/install-deps installs it): skipped"; exit 77
-fi
-for tool in update-mime-database update-desktop-database dbus-send; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "$tool is not installed (tools/install-deps installs it): skipped"; exit 77
-    fi
-done
+require_python_gi
+require update-mime-database update-desktop-database dbus-send
 start_x_session
 start_desktop
 

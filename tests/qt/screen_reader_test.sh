@@ -53,14 +53,10 @@ row='C:'${home//\//\\}'\notes\only.txt'
 # are lost (Orca tells of the main window meanwhile; about one run in four here, never without
 # it): such a run ends with another summary, and the command is given again.
 find_from_menu_bar() {
-    xdotool key --clearmodifiers F10 Return
-    local prompt
-    prompt=$(wait_for_window '^Find File\(s\)$') || exit 1
-    focus_window "$prompt"
-    xdotool key --clearmodifiers ctrl+a
-    xdotool type --delay 20 '~/*.txt'
-    xdotool key --clearmodifiers Return
-    wait_for_no_window '^Find File\(s\)$' || { focus_window "$prompt"; xdotool key Escape; }
+    if ! menu_command 0 'Find File\(s\)' '~/*.txt'; then
+        focus_window "$(wait_for_window '^Find File\(s\)$')"
+        xdotool key Escape
+    fi
     poll 20 said "$summary"
 }
 for attempt in 1 2 3; do

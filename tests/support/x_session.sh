@@ -2,7 +2,9 @@
 # openbox as window manager, removed again when the test ends. Exits 77 (the test is skipped)
 # when there is no Xvfb.
 #
-# After start_x_session: DISPLAY is set; wait_for_window, close_window, wait_for_exit help.
+# After start_x_session: DISPLAY is set; wait_for_window, close_window, wait_for_exit help;
+# require and require_python_gi skip a test whose tools are missing; menu_command drives the
+# menu bar from the keyboard.
 
 if ! command -v Xvfb >/dev/null || ! command -v xdotool >/dev/null; then
     echo "Xvfb or xdotool is not installed: skipped"
@@ -126,6 +128,40 @@ frame_geometry() {
     done
     xwininfo -id "$window" | awk '/Absolute upper-left X:/ { x = $4 } /Absolute upper-left Y:/ { y = $4 }
         /Width:/ { w = $2 } /Height:/ { h = $2 } END { print x, y, w, h }'
+}
+
+# require TOOL...: skips the test (exit 77) unless every tool is on the PATH.
+require() {
+    local tool
+    for tool in "$@"; do
+        command -v "$tool" >/dev/null && continue
+        echo "$tool is not installed (tools/install-deps installs it): skipped"
+        exit 77
+    done
+}
+
+# require_python_gi: skips the test unless the system's python3 has GIO's bindings.
+require_python_gi() {
+    /usr/bin/python3 -c 'from gi.repository import Gio' 2>/dev/null && return 0
+    echo "python3-gi is not installed (tools/install-deps installs it): skipped"
+    exit 77
+}
+
+# menu_command RIGHTS TITLE ANSWER: chooses the menu bar's command RIGHTS places from the first
+# with F10 and the arrow keys, and answers its prompt; fails when the prompt is still shown
+# after its Return.
+menu_command() {
+    xdotool key --clearmodifiers F10
+    local i
+    for i in $(seq "$1"); do xdotool key --clearmodifiers Right; done
+    xdotool key --clearmodifiers Return
+    local prompt
+    prompt=$(wait_for_window "^$2\$") || exit 1
+    focus_window "$prompt"
+    xdotool key --clearmodifiers ctrl+a
+    xdotool type --delay 20 "$3"
+    xdotool key --clearmodifiers Return
+    wait_for_no_window "^$2\$"
 }
 
 # poll SECONDS COMMAND...: runs the command every tenth of a second until it succeeds; fails
