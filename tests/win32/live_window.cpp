@@ -316,7 +316,9 @@ HWND LiveWindow::WaitForMenu() const {
     HWND menu = nullptr;
     WaitUntil([&] {
         menu = FindWindowA("#32768", nullptr);
-        return menu != nullptr && IsWindowVisible(menu);
+        // Shown is not yet tracking: a key sent before the menu's own loop runs goes to the
+        // window below it.
+        return menu != nullptr && IsWindowVisible(menu) && InMenuMode();
     });
     return menu;
 }
