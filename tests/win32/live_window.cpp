@@ -323,6 +323,14 @@ HWND LiveWindow::WaitForMenu() const {
     return menu;
 }
 
+bool LiveWindow::ChooseFromMenu(WORD mnemonic) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        KeyNoWait(mnemonic);
+        if (WaitUntil([&] { return !InMenuMode(); }, std::chrono::seconds(2))) return true;
+    }
+    return false;
+}
+
 HWND LiveWindow::WaitForMessageBox() const {
     HWND box = nullptr;
     WaitUntil([&] { return (box = FindThreadWindow("#32770")) != nullptr; });

@@ -86,6 +86,9 @@ public:
     // A popup menu or message box of the window's thread, once there is one (else null).
     HWND WaitForMenu() const;
     HWND WaitForMessageBox() const;
+    // Presses the item's mnemonic in the open menu until the menu has closed: Wine now and
+    // then drops a key sent just as a popup menu starts tracking.
+    bool ChooseFromMenu(WORD mnemonic);
     // The menu's item texts; the message box's texts, joined by new lines.
     static std::vector<std::wstring> MenuItems(HWND menu);
     // The menu's items as shown: a separator's text is "-".

@@ -307,19 +307,19 @@ TEST_F(ResultListTest, MenuCommandsActOnTheCurrentRowAndTheSelection) {
 
     window_.KeyNoWait(VK_F10, kShift);
     ASSERT_NE(window_.WaitForMenu(), nullptr);
-    window_.KeyNoWait('C');
+    ASSERT_TRUE(window_.ChooseFromMenu('C'));
     ASSERT_TRUE(WaitUntil([] { return ClipboardText() != L"before"; }));
     EXPECT_EQ(ClipboardText(), Row(0) + L"\r\n" + Row(1));
 
     window_.KeyNoWait(VK_APPS);
     ASSERT_NE(window_.WaitForMenu(), nullptr);
-    window_.KeyNoWait('O');
+    ASSERT_TRUE(window_.ChooseFromMenu('O'));
     ASSERT_TRUE(WaitUntil([&] { return !window_.shell.Opened().empty(); }));
     EXPECT_EQ(window_.shell.Opened(), std::vector<std::wstring>{Row(1)});
 
     window_.KeyNoWait(VK_APPS);
     ASSERT_NE(window_.WaitForMenu(), nullptr);
-    window_.KeyNoWait('F');
+    ASSERT_TRUE(window_.ChooseFromMenu('F'));
     ASSERT_TRUE(WaitUntil([&] { return !window_.shell.Shown().empty(); }));
     EXPECT_EQ(window_.shell.Shown(), std::vector<std::wstring>{Row(1)});
     EXPECT_EQ(window_.shell.Opened().size(), 1u);
@@ -344,7 +344,7 @@ TEST_P(OpenWith, AsksTheShellsDialogForTheCurrentRow) {
     window_.Click(4);
     window_.KeyNoWait(VK_APPS);
     ASSERT_NE(window_.WaitForMenu(), nullptr);
-    window_.KeyNoWait('W');
+    ASSERT_TRUE(window_.ChooseFromMenu('W'));
     ASSERT_TRUE(WaitUntil([&] { return !window_.shell.OpenedWith().empty(); }));
     EXPECT_EQ(window_.shell.OpenedWith(), std::vector<std::wstring>{Row(4)});
     if (GetParam().tells) {
@@ -436,7 +436,7 @@ TEST_F(ResultListTest, OpenContainingFolderOpensTheFolderWhereTheShellCannotSele
     window_.Click(1);
     window_.KeyNoWait(VK_APPS);
     ASSERT_NE(window_.WaitForMenu(), nullptr);
-    window_.KeyNoWait('F');
+    ASSERT_TRUE(window_.ChooseFromMenu('F'));
     ASSERT_TRUE(WaitUntil([&] { return !window_.shell.Opened().empty(); }));
     EXPECT_EQ(window_.shell.Shown(), std::vector<std::wstring>{Row(1)});
     EXPECT_EQ(window_.shell.Opened(),
@@ -506,7 +506,7 @@ TEST_F(ResultListTest, LongRowsAreReadWholeByTheTipTheCopyAndTheCommands) {
             } else {
                 window_.KeyNoWait(VK_APPS);
                 ASSERT_NE(window_.WaitForMenu(), nullptr);
-                window_.KeyNoWait('F');
+                ASSERT_TRUE(window_.ChooseFromMenu('F'));
             }
             const auto asked = [&] {
                 return open ? window_.shell.Opened() : window_.shell.Shown();
