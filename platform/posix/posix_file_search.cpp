@@ -46,7 +46,7 @@ std::shared_ptr<FolderListing> PosixFileSearch::UnusedListing() {
     // Held by the chain's levels and the open searches only: one free is found within a few.
     for (size_t tried = 0; tried < listings_.size(); ++tried) {
         std::shared_ptr<FolderListing>& listing = listings_[nextListing_];
-        nextListing_ = (nextListing_ + 1) % listings_.size();
+        if (++nextListing_ == listings_.size()) nextListing_ = 0;
         if (listing.use_count() == 1) return listing;
     }
     listings_.push_back(std::make_shared<FolderListing>());
@@ -163,12 +163,13 @@ inline void Fill(const FolderListing& listing, const FolderListing::Entry& entry
 
 inline bool PosixFileSearch::DeliverNext(Search& search, WIN32_FIND_DATA* findData) {
     const FolderListing::Entry* entry;
-    if (search.byMatches) {
-        if (search.nextMatch == search.endMatch) return false;
-        entry = search.entries + *search.nextMatch++;
-    } else if (search.everything) {
+    // The walk's own searches, which match everything, are nearly all of the calls.
+    if (search.everything) [[likely]] {
         if (search.next == search.end) return false;
         entry = search.next++;
+    } else if (search.byMatches) {
+        if (search.nextMatch == search.endMatch) return false;
+        entry = search.entries + *search.nextMatch++;
     } else {
         entry = NextMatching(search);
         if (!entry) return false;
@@ -188,12 +189,13 @@ const FolderListing::Entry* PosixFileSearch::NextMatching(Search& search) {
 }
 
 inline PosixFileSearch::Search* PosixFileSearch::Find(SearchHandle handle) {
-    if (handle == INVALID_HANDLE_VALUE || handle <= 0) return nullptr;
+    if (handle <= 0) return nullptr;
     const auto value = static_cast<std::uint64_t>(handle);
-    const std::uint64_t slotNumber = value & 0xFFFFFFFF;
-    if (slotNumber == 0 || slotNumber > searchSlots_.size()) return nullptr;
-    Search& search = searchSlots_[slotNumber - 1];
-    if (!search.open || search.generation != static_cast<std::uint32_t>(value >> 32)) return nullptr;
+    // Slot number 0 wraps round to a slot past the end.
+    const std::size_t slot = static_cast<std::size_t>(value & 0xFFFFFFFF) - 1;
+    if (slot >= searchSlots_.size()) return nullptr;
+    Search& search = searchSlots_[slot];
+    if (search.openGeneration != static_cast<std::uint32_t>(value >> 32)) return nullptr;
     return &search;
 }
 
@@ -267,9 +269,9 @@ SearchHandle PosixFileSearch::FindFirstFileA(const char* fileName, WIN32_FIND_DA
     search.nextMatch = listing->matches.data();
     search.endMatch = search.nextMatch + listing->matches.size();
     search.listing = std::move(listing);
-    search.open = true;
     // 31 bits, so that a handle is never negative.
     search.generation = search.generation % 0x7FFFFFFF + 1;
+    search.openGeneration = search.generation;
 
     if (pattern.empty() || !DeliverNext(search, findData)) {
         Release(slot);
@@ -307,7 +309,7 @@ BOOL PosixFileSearch::FindClose(SearchHandle handle) {
 
 void PosixFileSearch::Release(size_t slot) {
     Search& search = searchSlots_[slot];
-    search.open = false;
+    search.openGeneration = 0;
     search.listing.reset();
     search.pattern.reset();
     freeSlots_.push_back(slot);

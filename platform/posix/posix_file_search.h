@@ -47,8 +47,10 @@ private:
         const FolderListing::Entry* end = nullptr;
         bool byMatches = false;
         bool everything = false;
+        // The generation of the handle last given out for the slot; openGeneration is the
+        // same while that search is open and 0 once it is closed (a generation is never 0).
         std::uint32_t generation = 0;
-        bool open = false;
+        std::uint32_t openGeneration = 0;
     };
 
     // The folder's entries, for each of the three places a search can stand.
