@@ -1,5 +1,6 @@
 #include "results/text_elision.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace halvory::results {
@@ -39,14 +40,47 @@ std::string Keeping(std::string_view text, std::size_t begin, std::size_t end,
 std::string ElideSpan(std::string_view text, std::size_t begin, std::size_t end, int width,
                       const MeasureText& measure) {
     if (end > text.size()) end = text.size();
-    if (begin >= end || measure(text) <= width) return std::string(text);
+    if (begin >= end) return std::string(text);
+    const int whole = measure(text);
+    if (whole <= width) return std::string(text);
     const std::vector<std::size_t> starts = CharacterStarts(text, begin, end);
     const std::size_t characters = starts.size() - 1;
-    // The most characters kept that still fit: fewer kept is never wider.
+    const auto fits = [&](std::size_t kept) {
+        return measure(Keeping(text, begin, end, starts, kept)) <= width;
+    };
+    // The most characters kept that still fit: fewer kept is never wider. Each measure lays
+    // out a row's text, so the search starts where the span's average character puts the
+    // answer, which is nearly always right or next to it, and widens from there.
+    const int none = measure(Keeping(text, begin, end, starts, 0));
+    if (none > width) return Keeping(text, begin, end, starts, 0);
     std::size_t low = 0, high = characters - 1;
+    const auto guess = std::min<std::size_t>(
+        high, static_cast<std::size_t>(static_cast<long long>(width - none) *
+                                       static_cast<long long>(characters) / (whole - none)));
+    if (fits(guess)) {
+        low = guess;
+        for (std::size_t step = 1; low < high; step *= 2) {
+            const std::size_t probe = std::min(high, low + step);
+            if (!fits(probe)) {
+                high = probe - 1;
+                break;
+            }
+            low = probe;
+        }
+    } else {
+        high = guess - 1;
+        for (std::size_t step = 0; low < high; step = step == 0 ? 1 : 2 * step) {
+            const std::size_t probe = high > low + step ? high - step : low;
+            if (fits(probe)) {
+                low = probe;
+                break;
+            }
+            high = probe - 1;
+        }
+    }
     while (low < high) {
         const std::size_t middle = (low + high + 1) / 2;
-        if (measure(Keeping(text, begin, end, starts, middle)) <= width) {
+        if (fits(middle)) {
             low = middle;
         } else {
             high = middle - 1;
