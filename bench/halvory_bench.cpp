@@ -196,11 +196,10 @@ int Report(const Options& options, const RunFigures& run, const TimedFileSearch&
         line << " path=" << Token(options.path) << " folders=" << run.folders
              << " files=" << run.files;
     }
-    line << " folders_visited=" << s.foldersVisited << " opens=" << timed.opens
-         << " pumps=" << s.pumps << " wall_ms=" << Fixed(run.wallMs)
+    line << " folders_visited=" << s.foldersVisited << " pumps=" << s.pumps << " wall_ms=" << Fixed(run.wallMs)
          << " user_ms=" << Fixed(run.userMs) << " sys_ms=" << Fixed(run.sysMs);
     if (timed.timed) {
-        line << " pump_total_ms=" << Fixed(s.pumpTotalMs) << " max_pump_ms=" << Fixed(s.maxPumpMs)
+        line << " opens=" << timed.opens << " pump_total_ms=" << Fixed(s.pumpTotalMs) << " max_pump_ms=" << Fixed(s.maxPumpMs)
              << " max_pump_gap_ms=" << Fixed(s.maxPumpGapMs)
              << " max_gap_read_ms=" << Fixed(s.maxGapReadMs)
              << " max_gap_beyond_read_ms=" << Fixed(s.maxGapBeyondReadMs)
@@ -240,13 +239,20 @@ bool PrintLines(const Options& options, const LineStore& lines) {
     return std::fclose(out) == 0 && ok;
 }
 
+// The search the window is given: through the timing layer only when its figures are asked
+// for, so that a plain run (and its instruction count) has nothing of the benchmark's between
+// the walk and the search.
+FileSearch& Searched(TimedFileSearch& timed, FileSearch& plain) {
+    return timed.timed ? static_cast<FileSearch&>(timed) : plain;
+}
+
 int RunNull(const Options& options) {
     posix::PosixFileSearch posixSearch(options.drives);
     NullToolkit null;
     InstrumentedToolkit instrumented(null);
     TimedFileSearch files(posixSearch, instrumented.ReadClock());
     files.timed = options.pumpFigures || options.stopAfterMs >= 0;
-    Form1 form(files, instrumented);
+    Form1 form(Searched(files, posixSearch), instrumented);
     form.Form_Load();
     form.Form_Resize();
     const RunFigures run = RunCommand(options, form, instrumented, null);
@@ -271,7 +277,7 @@ int RunQt(const Options& options, int argc, char** argv) {
     // The Qt list gives no lines back: keep a copy only when they are to be printed.
     LineStore captured;
     if (!options.printFile.empty()) instrumented.CaptureLines(&captured);
-    Form1 form(files, instrumented);
+    Form1 form(Searched(files, posixSearch), instrumented);
     qtToolkit.Show(form);
     QApplication::processEvents();
     const RunFigures run = RunCommand(options, form, instrumented, qtToolkit);
