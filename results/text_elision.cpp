@@ -48,16 +48,20 @@ std::string ElideSpan(std::string_view text, std::size_t begin, std::size_t end,
     const auto fits = [&](std::size_t kept) {
         return measure(Keeping(text, begin, end, starts, kept)) <= width;
     };
-    // The most characters kept that still fit: fewer kept is never wider. Each measure lays
-    // out a row's text, so the search starts where the span's average character puts the
-    // answer, which is nearly always right or next to it, and widens from there.
-    const int none = measure(Keeping(text, begin, end, starts, 0));
-    if (none > width) return Keeping(text, begin, end, starts, 0);
+    // The most characters kept that still fit: fewer kept is never wider, and where none
+    // fits, none is kept. Each measure lays out a row's text, so the search starts where the
+    // text's average character puts the answer (the bytes outside the span taken as
+    // characters, the ellipsis as one), which is nearly always right or next to it, and
+    // widens from there.
+    const long long outside = static_cast<long long>(text.size() - (end - begin));
+    const long long average = static_cast<long long>(width) *
+                                  (outside + static_cast<long long>(characters)) / whole -
+                              outside - 1;
     std::size_t low = 0, high = characters - 1;
-    const auto guess = std::min<std::size_t>(
-        high, static_cast<std::size_t>(static_cast<long long>(width - none) *
-                                       static_cast<long long>(characters) / (whole - none)));
-    if (fits(guess)) {
+    const std::size_t guess = static_cast<std::size_t>(
+        std::clamp<long long>(average, 0, static_cast<long long>(high)));
+    if (guess == 0 || fits(guess)) {
+        // Below the guess every count fits (or, from 0, none may: 0 is the answer then).
         low = guess;
         for (std::size_t step = 1; low < high; step *= 2) {
             const std::size_t probe = std::min(high, low + step);
@@ -70,7 +74,9 @@ std::string ElideSpan(std::string_view text, std::size_t begin, std::size_t end,
     } else {
         high = guess - 1;
         for (std::size_t step = 0; low < high; step = step == 0 ? 1 : 2 * step) {
-            const std::size_t probe = high > low + step ? high - step : low;
+            // Low itself is never measured: it fits, or it is 0.
+            if (high <= low + step) break;
+            const std::size_t probe = high - step;
             if (fits(probe)) {
                 low = probe;
                 break;

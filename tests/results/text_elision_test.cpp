@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
+#include <vector>
+
 #include "window/strip_text.h"
 
 namespace halvory {
@@ -70,6 +74,28 @@ int Proportional(std::string_view text) {
     return width;
 }
 
+// The row with the most characters of its folder part kept that fit, found by trying each
+// count: what the elision's search must find.
+std::string MostThatFits(const std::string& text, int width, const results::MeasureText& measure) {
+    if (measure(text) <= width) return text;
+    const std::size_t name = text.rfind('\\');
+    std::vector<std::size_t> starts;
+    for (std::size_t i = 3; i < name; ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) starts.push_back(i);
+    }
+    starts.push_back(name);
+    const std::size_t characters = starts.size() - 1;
+    std::string best = text.substr(0, 3) + std::string(results::kEllipsis) + text.substr(name);
+    for (std::size_t kept = 1; kept < characters; ++kept) {
+        const std::size_t front = (kept + 1) / 2, back = kept - front;
+        const std::string candidate = text.substr(0, starts[front]) +
+                                      std::string(results::kEllipsis) +
+                                      text.substr(starts[characters - back]);
+        if (measure(candidate) <= width) best = candidate;
+    }
+    return best;
+}
+
 TEST(TextElision, KeepsTheMostOfTheFolderPartThatFitsInAProportionalFont) {
     const char* const lines[] = {
         R"(C:\mmmmmmmmmmmmmmmmmmmmiiiiiiiiiiiiiiiiiiii\name.txt)",
@@ -78,19 +104,44 @@ TEST(TextElision, KeepsTheMostOfTheFolderPartThatFitsInAProportionalFont) {
     };
     for (const char* line : lines) {
         const std::string text = line;
-        const std::size_t name = text.rfind('\\');
         for (int width = 0; width <= Proportional(text) + 1; ++width) {
-            // The most characters kept that fit, found by trying each count.
-            std::string best = "C:\\" + std::string(results::kEllipsis) + text.substr(name);
-            for (std::size_t kept = 1; kept < name - 3; ++kept) {
-                const std::size_t front = (kept + 1) / 2, back = kept - front;
-                const std::string candidate = text.substr(0, 3 + front) +
-                                              std::string(results::kEllipsis) +
-                                              text.substr(name - back);
-                if (Proportional(candidate) <= width) best = candidate;
+            EXPECT_EQ(results::ElidedRow(text, width, Proportional),
+                      MostThatFits(text, width, Proportional))
+                << line << " at " << width;
+        }
+    }
+}
+
+// The search starts from a guess and widens from it: rows and fonts drawn at random (a fixed
+// seed) put the guess on either side of the answer, far from it and at either end.
+TEST(TextElision, FindsTheMostThatFitsWhereverTheGuessLands) {
+    std::mt19937 random(7);
+    const char* const letters[] = {"a", "i", "m", "w", "l", ".", "_", "W", "\xC3\xA4", "\xE2\x82\xAC"};
+    for (int round = 0; round < 300; ++round) {
+        int widths[256];
+        for (int& width : widths) width = 1 + static_cast<int>(random() % 7);
+        const results::MeasureText measure = [&widths](std::string_view text) {
+            int width = 0;
+            for (const char c : text) {
+                if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) {
+                    width += widths[static_cast<unsigned char>(c)];
+                }
             }
-            const std::string expected = Proportional(text) <= width ? text : best;
-            EXPECT_EQ(results::ElidedRow(text, width, Proportional), expected)
+            return width;
+        };
+        std::string line = "C:\\";
+        const auto word = [&](unsigned most) {
+            for (unsigned i = 0, n = 1 + random() % most; i < n; ++i) {
+                line += letters[random() % std::size(letters)];
+            }
+        };
+        for (unsigned folder = 0, folders = 1 + random() % 6; folder < folders; ++folder) {
+            word(15);
+            line += '\\';
+        }
+        word(10);
+        for (int width = 0; width <= measure(line) + 1; ++width) {
+            ASSERT_EQ(results::ElidedRow(line, width, measure), MostThatFits(line, width, measure))
                 << line << " at " << width;
         }
     }
