@@ -54,9 +54,12 @@ std::string ElideSpan(std::string_view text, std::size_t begin, std::size_t end,
     // characters, the ellipsis as one), which is nearly always right or next to it, and
     // widens from there.
     const long long outside = static_cast<long long>(text.size() - (end - begin));
-    const long long average = static_cast<long long>(width) *
-                                  (outside + static_cast<long long>(characters)) / whole -
-                              outside - 1;
+    // (A text of no width is wider than a width below 0: nothing is kept then.)
+    const long long average =
+        whole <= 0 ? 0
+                   : static_cast<long long>(width) *
+                             (outside + static_cast<long long>(characters)) / whole -
+                         outside - 1;
     std::size_t low = 0, high = characters - 1;
     const std::size_t guess = static_cast<std::size_t>(
         std::clamp<long long>(average, 0, static_cast<long long>(high)));

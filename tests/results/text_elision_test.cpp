@@ -52,6 +52,14 @@ TEST(TextElision, ARowKeepsItsDriveAndItsName) {
     }
 }
 
+// A list squeezed to nothing gives a width below zero, and a text may measure nothing at all.
+TEST(TextElision, AWidthBelowZeroKeepsNoneOfTheFolderPart) {
+    const std::string line = R"(C:\alpha\beta\name.txt)";
+    const std::string none = "C:\\" + std::string(results::kEllipsis) + "\\name.txt";
+    EXPECT_EQ(results::ElidedRow(line, -20, Characters), none);
+    EXPECT_EQ(results::ElidedRow(line, -1, [](std::string_view) { return 0; }), none);
+}
+
 TEST(TextElision, ShownRowsAreAsWideAsTheWidthAllowsAndNoWider) {
     const std::string line = R"(C:\one\two\three\four\five\six\seven\eight\nine\ten.txt)";
     for (int width = 14; width <= 60; ++width) {
