@@ -22,16 +22,14 @@ std::vector<std::size_t> CharacterStarts(std::string_view text, std::size_t begi
 }
 
 // The text keeping `kept` characters of the span: the first half of them and the last.
-std::string Keeping(std::string_view text, std::size_t begin, std::size_t end,
-                    const std::vector<std::size_t>& starts, std::size_t kept) {
+std::string Keeping(std::string_view text, const std::vector<std::size_t>& starts,
+                    std::size_t kept) {
     const std::size_t characters = starts.size() - 1;
     const std::size_t front = (kept + 1) / 2;
     const std::size_t back = kept - front;
     std::string shown(text.substr(0, starts[front]));
     shown += kEllipsis;
-    shown += text.substr(starts[characters - back], end - starts[characters - back]);
-    shown += text.substr(end);
-    (void)begin;
+    shown += text.substr(starts[characters - back]);
     return shown;
 }
 
@@ -46,7 +44,7 @@ std::string ElideSpan(std::string_view text, std::size_t begin, std::size_t end,
     const std::vector<std::size_t> starts = CharacterStarts(text, begin, end);
     const std::size_t characters = starts.size() - 1;
     const auto fits = [&](std::size_t kept) {
-        return measure(Keeping(text, begin, end, starts, kept)) <= width;
+        return measure(Keeping(text, starts, kept)) <= width;
     };
     // The most characters kept that still fit: fewer kept is never wider, and where none
     // fits, none is kept. Each measure lays out a row's text, so the search starts where the
@@ -95,7 +93,7 @@ std::string ElideSpan(std::string_view text, std::size_t begin, std::size_t end,
             high = middle - 1;
         }
     }
-    return Keeping(text, begin, end, starts, low);
+    return Keeping(text, starts, low);
 }
 
 std::string ElidedRow(std::string_view line, int width, const MeasureText& measure) {
