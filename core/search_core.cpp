@@ -90,19 +90,25 @@ void SearchCore::WalkFolder(const std::string& path) {
     if (state_.WalkHandle != INVALID_HANDLE_VALUE) {
         // Closed also when collecting a name fails to allocate and abandons the walk.
         OpenSearch search(files_, state_.WalkHandle);
-        do {
-            const WIN32_FIND_DATA& entry = state_.FindData;
-            if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        const auto collect = [&](std::string_view name, bool isFolder) {
+            if (isFolder) {
                 // Drops "." and "..", and every folder whose name begins with a full stop
                 // together with all below it.
-                if (entry.cFileName[0] != '.') {
+                if (!name.starts_with('.')) {
                     if (!state_.FindMode) ++state_.FolderCount;
-                    SubFolders.append(EntryName(entry)).push_back('\0');
+                    SubFolders.append(name).push_back('\0');
                 }
             } else if (!state_.FindMode) {
                 ++state_.FileCount;
             }
-        } while (files_.FindNextFileA(state_.WalkHandle, &state_.FindData));
+        };
+        const WIN32_FIND_DATA& first = state_.FindData;
+        collect(EntryName(first), (first.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0);
+        // Only names and the folder bit are read of the rest: taken in batches.
+        while (const size_t count =
+                   files_.FindNextEntries(state_.WalkHandle, batch_.data(), batch_.size())) {
+            for (size_t i = 0; i < count; ++i) collect(batch_[i].name, batch_[i].isFolder);
+        }
         search.Close();
     }
 

@@ -19,7 +19,8 @@ struct SearchState {
     // Counts of the current or last Folder Info run; 64-bit so that no tree is too large.
     std::int64_t FolderCount = 0;
     std::int64_t FileCount = 0;
-    // Receives the entry of every open and advance of every search; only one is open at a time.
+    // Receives the first entry of every search and each further entry of the lister's; only one
+    // search is open at a time.
     WIN32_FIND_DATA FindData{};
     SearchHandle WalkHandle = 0;
     SearchHandle MatchHandle = 0;

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include <string>
 #include <string_view>
@@ -46,6 +47,12 @@ struct WIN32_FIND_DATA {
 using SearchHandle = std::intptr_t;
 inline constexpr SearchHandle INVALID_HANDLE_VALUE = -1;
 
+// An entry as a walk reads it: its name and whether it is a folder, and nothing else.
+struct FoundEntry {
+    std::string_view name;
+    bool isFolder;
+};
+
 // Values of the last-error query, as the kernel numbers them.
 inline constexpr DWORD ERROR_SUCCESS = 0;
 inline constexpr DWORD ERROR_FILE_NOT_FOUND = 2;  // the folder was read; nothing matched
@@ -67,6 +74,17 @@ public:
     // fileName is a folder path ending in a backslash followed by a pattern.
     virtual SearchHandle FindFirstFileA(const char* fileName, WIN32_FIND_DATA* findData) = 0;
     virtual BOOL FindNextFileA(SearchHandle search, WIN32_FIND_DATA* findData) = 0;
+    // The next entries of an open search, those FindNextFileA would give one by one, up to room
+    // (at least one) of them; 0 once none is left or for a handle that is no open search,
+    // GetLastError telling which. For a caller that reads only names and the folder bit, so
+    // that a search which has the entries at hand need not fill a record for each. The names
+    // stay valid until the next call for the search or its close.
+    virtual std::size_t FindNextEntries(SearchHandle search, FoundEntry* entries, std::size_t room) {
+        if (room == 0 || !FindNextFileA(search, &nextEntry_)) return 0;
+        entries[0] = {{nextEntry_.cFileName, strnlen(nextEntry_.cFileName, kEntryNameSize)},
+                      (nextEntry_.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0};
+        return 1;
+    }
     // Nonzero when an open search was closed; zero for anything else.
     virtual BOOL FindClose(SearchHandle search) = 0;
     // Why the last call of this interface failed.
@@ -75,6 +93,10 @@ public:
     // A path typed in the platform's own spelling (on Linux "/usr/share" or "~/notes"), as the
     // drive path it names; any other text as it was typed.
     virtual std::string DrivePathOf(std::string_view typed) { return std::string(typed); }
+
+private:
+    // Where FindNextEntries, one by one, receives the entry it hands out.
+    WIN32_FIND_DATA nextEntry_{};
 };
 
 }  // namespace halvory

@@ -296,6 +296,23 @@ BOOL PosixFileSearch::FindNextFileA(SearchHandle handle, WIN32_FIND_DATA* findDa
     return 1;
 }
 
+std::size_t PosixFileSearch::FindNextEntries(SearchHandle handle, FoundEntry* entries,
+                                             std::size_t room) {
+    Search* search = Find(handle);
+    // A search for a pattern tests its entries one by one.
+    if (!search || !search->everything) return FileSearch::FindNextEntries(handle, entries, room);
+    const FolderListing& listing = *search->listing;
+    const std::size_t count =
+        std::min(room, static_cast<std::size_t>(search->end - search->next));
+    for (std::size_t i = 0; i < count; ++i) {
+        const FolderListing::Entry& entry = search->next[i];
+        entries[i] = {listing.Name(entry), entry.isFolder};
+    }
+    search->next += count;
+    lastError_ = count ? ERROR_SUCCESS : ERROR_NO_MORE_FILES;
+    return count;
+}
+
 BOOL PosixFileSearch::FindClose(SearchHandle handle) {
     if (!Find(handle)) {
         lastError_ = ERROR_INVALID_HANDLE;
