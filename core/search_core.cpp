@@ -1,5 +1,6 @@
 #include "core/search_core.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -36,10 +37,13 @@ std::string_view EntryName(const WIN32_FIND_DATA& entry) {
 
 namespace {
 
-// The search string at the end of text, from its offset: a std::string's own NUL ends it.
+// The search string at the end of text, from its offset: a std::string's own NUL ends it. A
+// NUL is looked for from checkFrom on (before it the text is known to hold none).
 SearchHandle FindFirstAtEnd(FileSearch& files, const std::string& text, size_t offset,
-                            WIN32_FIND_DATA* findData) {
-    if (std::string_view(text).substr(offset).find('\0') != std::string_view::npos) {
+                            WIN32_FIND_DATA* findData, size_t checkFrom = 0) {
+    // A byte loop: what is left to check is mostly a short pattern.
+    if (std::find(text.begin() + static_cast<std::ptrdiff_t>(std::max(checkFrom, offset)),
+                  text.end(), '\0') != text.end()) {
         return INVALID_HANDLE_VALUE;
     }
     return files.FindFirstFileA(text.c_str() + offset, findData);
@@ -71,7 +75,9 @@ private:
 
 }  // namespace
 
-void SearchCore::WalkFolder(const std::string& path) {
+void SearchCore::WalkFolder(const std::string& path) { WalkFolder(path, PathFrom::Caller); }
+
+void SearchCore::WalkFolder(const std::string& path, PathFrom from) {
     // This folder's level, taken before the pump: a walk the pump might run goes below it.
     const size_t depth = depth_;
     const Deeper deeper(depth_);
@@ -86,7 +92,10 @@ void SearchCore::WalkFolder(const std::string& path) {
     // The collected subfolder names, each ended by a NUL (which no name holds), in order.
     std::string& SubFolders = level.subFolders;
     SubFolders.clear();
-    state_.WalkHandle = FindFirstAtEnd(files_, level.text, kSearching.size(), &state_.FindData);
+    // A path the walk made of names a search gave holds no NUL, nor does "*.*".
+    const size_t checkFrom = from == PathFrom::Walk ? level.text.size() : 0;
+    state_.WalkHandle =
+        FindFirstAtEnd(files_, level.text, kSearching.size(), &state_.FindData, checkFrom);
     if (state_.WalkHandle != INVALID_HANDLE_VALUE) {
         // Closed also when collecting a name fails to allocate and abandons the walk.
         OpenSearch search(files_, state_.WalkHandle);
@@ -114,7 +123,7 @@ void SearchCore::WalkFolder(const std::string& path) {
 
     if (state_.FindMode) {
         toolkit_.SendMessageA(state_.ListWindow, WM_SETREDRAW, 0, 0);
-        ListMatches(path, level.line);
+        ListMatches(path, level.line, from);
         toolkit_.SendMessageA(state_.ListWindow, WM_VSCROLL, SB_BOTTOM, 0);
         toolkit_.SendMessageA(state_.ListWindow, WM_SETREDRAW, 1, 0);
     }
@@ -125,22 +134,23 @@ void SearchCore::WalkFolder(const std::string& path) {
     for (size_t start = 0; start < SubFolders.size();) {
         const size_t end = SubFolders.find('\0', start);
         child.assign(path).append(SubFolders, start, end - start).push_back('\\');
-        WalkFolder(child);
+        WalkFolder(child, PathFrom::Walk);
         start = end + 1;
     }
 }
 
 void SearchCore::ListMatches(const std::string& path) {
     std::string line;
-    ListMatches(path, line);
+    ListMatches(path, line, PathFrom::Caller);
 }
 
-void SearchCore::ListMatches(const std::string& path, std::string& line) {
+void SearchCore::ListMatches(const std::string& path, std::string& line, PathFrom from) {
     // A pattern that begins with a drive named the folder the walk started on; each folder is
     // searched for what follows it.
     const std::string_view searched = SearchedPart(state_.FileSpec);
     matchText_.assign(path).append(searched);
-    state_.MatchHandle = FindFirstAtEnd(files_, matchText_, 0, &state_.FindData);
+    state_.MatchHandle = FindFirstAtEnd(files_, matchText_, 0, &state_.FindData,
+                                        from == PathFrom::Walk ? path.size() : 0);
     if (state_.MatchHandle == INVALID_HANDLE_VALUE) return;
     OpenSearch search(files_, state_.MatchHandle);
 

@@ -54,7 +54,10 @@ private:
         std::string line;
         std::string child;
     };
-    void ListMatches(const std::string& path, std::string& line);
+    // A path the walk made itself, of names searches gave, or one a caller gave.
+    enum class PathFrom { Walk, Caller };
+    void WalkFolder(const std::string& path, PathFrom from);
+    void ListMatches(const std::string& path, std::string& line, PathFrom from);
 
     std::deque<Level> levels_;
     size_t depth_ = 0;
