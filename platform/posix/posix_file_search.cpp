@@ -249,6 +249,15 @@ SearchHandle PosixFileSearch::FindFirstFileA(const char* fileName, WIN32_FIND_DA
         return INVALID_HANDLE_VALUE;
     }
 
+    std::shared_ptr<const NamePattern> compiled = Compiled(pattern);
+    const bool everything = compiled->MatchesEverything();
+    if (place.step == WalkChain::Step::Same && !everything) listerPattern_ = compiled;
+    // The lister's search of a folder just walked in which nothing matched: no search to open.
+    if (pattern.empty() || (listing->matchedWith == compiled && listing->matches.empty())) {
+        lastError_ = ERROR_FILE_NOT_FOUND;
+        return INVALID_HANDLE_VALUE;
+    }
+
     size_t slot;
     if (!freeSlots_.empty()) {
         slot = freeSlots_.back();
@@ -258,11 +267,10 @@ SearchHandle PosixFileSearch::FindFirstFileA(const char* fileName, WIN32_FIND_DA
         searchSlots_.emplace_back();
     }
     Search& search = searchSlots_[slot];
-    search.pattern = Compiled(pattern);
-    search.everything = search.pattern->MatchesEverything();
+    search.pattern = std::move(compiled);
+    search.everything = everything;
     // The lister's search of the folder just walked: its matches were found in the read.
     search.byMatches = listing->matchedWith == search.pattern;
-    if (place.step == WalkChain::Step::Same && !search.everything) listerPattern_ = search.pattern;
     search.entries = listing->entries.data();
     search.next = search.entries;
     search.end = search.entries + listing->entries.size();
@@ -273,7 +281,7 @@ SearchHandle PosixFileSearch::FindFirstFileA(const char* fileName, WIN32_FIND_DA
     search.generation = search.generation % 0x7FFFFFFF + 1;
     search.openGeneration = search.generation;
 
-    if (pattern.empty() || !DeliverNext(search, findData)) {
+    if (!DeliverNext(search, findData)) {
         Release(slot);
         lastError_ = ERROR_FILE_NOT_FOUND;
         return INVALID_HANDLE_VALUE;
