@@ -113,10 +113,10 @@ void SearchCore::WalkFolder(const std::string& path, PathFrom from) {
         };
         const WIN32_FIND_DATA& first = state_.FindData;
         collect(EntryName(first), (first.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0);
-        // Only names and the folder bit are read of the rest: taken in batches.
-        while (const size_t count =
-                   files_.FindNextEntries(state_.WalkHandle, batch_.data(), batch_.size())) {
-            for (size_t i = 0; i < count; ++i) collect(batch_[i].name, batch_[i].isFolder);
+        // Only names and the folder bit are read of the rest.
+        for (std::span<const FoundEntry> part;
+             !(part = files_.FindNextEntries(state_.WalkHandle)).empty();) {
+            for (const FoundEntry& entry : part) collect(entry.name, entry.isFolder);
         }
         search.Close();
     }

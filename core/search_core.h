@@ -2,7 +2,6 @@
 // Files). These are procedures of the main window: the window derives from this class.
 #pragma once
 
-#include <array>
 #include <deque>
 #include <string>
 #include <string_view>
@@ -61,8 +60,6 @@ private:
 
     std::deque<Level> levels_;
     size_t depth_ = 0;
-    // The walker's batch of entries, made once: the recursion needs none of it.
-    std::array<FoundEntry, 64> batch_;
     // The lister's search string, used for its FindFirstFileA call only.
     std::string matchText_;
 };

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -74,16 +75,16 @@ public:
     // fileName is a folder path ending in a backslash followed by a pattern.
     virtual SearchHandle FindFirstFileA(const char* fileName, WIN32_FIND_DATA* findData) = 0;
     virtual BOOL FindNextFileA(SearchHandle search, WIN32_FIND_DATA* findData) = 0;
-    // The next entries of an open search, those FindNextFileA would give one by one, up to room
-    // (at least one) of them; 0 once none is left or for a handle that is no open search,
+    // The next entries of an open search, those FindNextFileA would give one by one: some or
+    // all of the rest. None once none is left or for a handle that is no open search,
     // GetLastError telling which. For a caller that reads only names and the folder bit, so
-    // that a search which has the entries at hand need not fill a record for each. The names
-    // stay valid until the next call for the search or its close.
-    virtual std::size_t FindNextEntries(SearchHandle search, FoundEntry* entries, std::size_t room) {
-        if (room == 0 || !FindNextFileA(search, &nextEntry_)) return 0;
-        entries[0] = {{nextEntry_.cFileName, strnlen(nextEntry_.cFileName, kEntryNameSize)},
-                      (nextEntry_.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0};
-        return 1;
+    // that a search which has the entries at hand need not fill a record for each. They stay
+    // valid until the next call for the search or its close.
+    virtual std::span<const FoundEntry> FindNextEntries(SearchHandle search) {
+        if (!FindNextFileA(search, &nextEntry_)) return {};
+        next_ = {{nextEntry_.cFileName, strnlen(nextEntry_.cFileName, kEntryNameSize)},
+                 (nextEntry_.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0};
+        return {&next_, 1};
     }
     // Nonzero when an open search was closed; zero for anything else.
     virtual BOOL FindClose(SearchHandle search) = 0;
@@ -97,6 +98,7 @@ public:
 private:
     // Where FindNextEntries, one by one, receives the entry it hands out.
     WIN32_FIND_DATA nextEntry_{};
+    FoundEntry next_{};
 };
 
 }  // namespace halvory

@@ -20,9 +20,12 @@ namespace {
 constexpr long long kFreshNs = 5'000'000;
 
 // What one getdents64 call is given: most folders fit at once.
-constexpr size_t kReadSize = 32768;
+constexpr size_t kReadSize = FolderListing::kReadRoom;
+// The shortest record getdents64 gives: a name of one byte, its NUL, padded to eight bytes.
+constexpr size_t kSmallestRecord = 24;
 // Storage a listing keeps for its next folder; one of a huge folder gives the rest back.
 constexpr size_t kKeptCapacity = 1 << 20;
+constexpr size_t kKeptEntries = kKeptCapacity / 24;
 
 long long MonotonicNow() {
     timespec now{};
@@ -81,29 +84,51 @@ bool FolderListing::Fresh() const {
     return complete && MonotonicNow() - readEnd < kFreshNs;
 }
 
+void EntryArray::Reserve(size_t more) {
+    if (capacity_ - size_ >= more) return;
+    const size_t capacity = std::max(size_ + more, 2 * capacity_);
+    FoundEntry* grown = std::allocator<FoundEntry>().allocate(capacity);
+    std::uninitialized_copy_n(entries_, size_, grown);
+    Free();
+    entries_ = grown;
+    capacity_ = capacity;
+}
+
+bool FolderListing::IsLink(const Entry& entry) const {
+    if (links.empty()) return false;
+    const auto index = static_cast<std::uint32_t>(&entry - entries.data());
+    return std::binary_search(links.begin(), links.end(), index);
+}
+
 void FolderListing::Clear() {
     entries.clear();
+    links.clear();
     matches.clear();
     matchedWith.reset();
-    recordsSize_ = 0;
+    block_ = 0;
+    used_ = 0;
     complete = false;
-    if (recordsCapacity_ > kKeptCapacity) {
-        records_.reset();
-        recordsCapacity_ = 0;
-        entries.shrink_to_fit();
+    if (blocks_.size() * kBlockSize > kKeptCapacity) {
+        blocks_.resize(kKeptCapacity / kBlockSize);
+        blocks_.shrink_to_fit();
+    }
+    if (entries.capacity() > kKeptEntries) {
+        entries.Release();
         matches.shrink_to_fit();
+        links.shrink_to_fit();
     }
 }
 
 char* FolderListing::Room(size_t bytes) {
-    if (recordsCapacity_ - recordsSize_ < bytes) {
-        const size_t capacity = std::max(recordsSize_ + bytes, 2 * recordsCapacity_);
-        auto grown = std::make_unique_for_overwrite<char[]>(capacity + kRecordsSlack);
-        if (recordsSize_) std::memcpy(grown.get(), records_.get(), recordsSize_);
-        records_ = std::move(grown);
-        recordsCapacity_ = capacity;
+    if (block_ < blocks_.size() && kBlockSize - used_ >= bytes) return blocks_[block_].get() + used_;
+    if (block_ < blocks_.size()) {
+        ++block_;
+        used_ = 0;
     }
-    return records_.get() + recordsSize_;
+    if (block_ == blocks_.size()) {
+        blocks_.push_back(std::make_unique_for_overwrite<char[]>(kBlockSize + kRecordsSlack));
+    }
+    return blocks_[block_].get();
 }
 
 DWORD ReadFolder(FolderListing& listing, FileDescriptor folder, dev_t device, bool atDriveRoot,
@@ -132,7 +157,6 @@ DWORD ReadFolder(FolderListing& listing, FileDescriptor folder, dev_t device, bo
             complete = true;
             break;
         }
-        const size_t base = listing.RecordsSize();
         listing.Keep(static_cast<size_t>(bytes));
         // The system's spelling: "\" in a POSIX name is shown as "/" (a POSIX name holds no
         // "/"). Rare: the next backslash of the records is looked for again only once passed
@@ -141,9 +165,9 @@ DWORD ReadFolder(FolderListing& listing, FileDescriptor folder, dev_t device, bo
         const char* backslash =
             static_cast<const char*>(std::memchr(buffer, '\\', static_cast<size_t>(bytes)));
         std::int64_t lastOffset = 0;
+        listing.entries.Reserve(static_cast<size_t>(bytes) / kSmallestRecord);
         for (ssize_t offset = 0; offset < bytes;) {
             auto* entry = reinterpret_cast<dirent64*>(buffer + offset);
-            const size_t nameOffset = base + static_cast<size_t>(offset) + offsetof(dirent64, d_name);
             offset += entry->d_reclen;
             lastOffset = entry->d_off;
             char* const name = entry->d_name;
@@ -163,11 +187,10 @@ DWORD ReadFolder(FolderListing& listing, FileDescriptor folder, dev_t device, bo
                 backslash = static_cast<const char*>(
                     std::memchr(name + length, '\\', static_cast<size_t>(end - name - length)));
             }
-            if (pattern && pattern->Matches({name, length})) {
-                listing.matches.push_back(static_cast<std::uint32_t>(listing.entries.size()));
-            }
-            listing.entries.push_back({static_cast<std::uint32_t>(nameOffset),
-                                       static_cast<std::uint16_t>(length), isFolder, isLink});
+            const auto index = static_cast<std::uint32_t>(listing.entries.size());
+            if (pattern && pattern->Matches({name, length})) listing.matches.push_back(index);
+            if (isLink) [[unlikely]] listing.links.push_back(index);
+            listing.entries.Add({name, length}, isFolder);
         }
         // The end is reached: ext4 tells it in the last entry's offset (the largest 64-bit
         // position), so the further read that would only return nothing is left out.

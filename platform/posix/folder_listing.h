@@ -17,16 +17,50 @@
 
 namespace halvory::posix {
 
+// Entries made in place as a read is parsed: room for a whole read is taken at once, and no
+// slot is filled before its entry is known.
+class EntryArray {
+public:
+    EntryArray() = default;
+    EntryArray(const EntryArray&) = delete;
+    EntryArray& operator=(const EntryArray&) = delete;
+    ~EntryArray() { Free(); }
+
+    const FoundEntry* data() const { return entries_; }
+    size_t size() const { return size_; }
+    size_t capacity() const { return capacity_; }
+    const FoundEntry& operator[](size_t i) const { return entries_[i]; }
+    const FoundEntry* begin() const { return entries_; }
+    const FoundEntry* end() const { return entries_ + size_; }
+
+    void clear() { size_ = 0; }
+    // Room for `more` entries after those there.
+    void Reserve(size_t more);
+    // Within the room reserved.
+    void Add(std::string_view name, bool isFolder) {
+        std::construct_at(entries_ + size_++, FoundEntry{name, isFolder});
+    }
+    void Release() {
+        Free();
+        entries_ = nullptr;
+        size_ = capacity_ = 0;
+    }
+
+private:
+    void Free() { std::allocator<FoundEntry>().deallocate(entries_, capacity_); }
+    FoundEntry* entries_ = nullptr;
+    size_t size_ = 0;
+    size_t capacity_ = 0;
+};
+
 class FolderListing {
 public:
-    struct Entry {
-        std::uint32_t nameOffset;  // where the name is in the records, a NUL after it
-        std::uint16_t nameLength;
-        bool isFolder;
-        bool isLink;
-    };
+    // An entry as the walk reads it: its name points into the records, a NUL after it.
+    using Entry = FoundEntry;
 
-    std::vector<Entry> entries;
+    EntryArray entries;
+    // The entries (their indexes) that are links, which are never folders, in order.
+    std::vector<std::uint32_t> links;
     // The entries (their indexes) that matchedWith matches, found as the folder was read, so
     // that the lister's search after the walker's hands out only those.
     std::shared_ptr<const NamePattern> matchedWith;
@@ -37,12 +71,9 @@ public:
     // Read to the folder's end.
     bool complete = false;
 
-    std::string_view Name(const Entry& entry) const {
-        return {records_.get() + entry.nameOffset, entry.nameLength};
-    }
-    // The name with the NUL that follows it. kRecordsSlack bytes from its start may be read
-    // even where less follows it.
-    const char* NameWithNul(const Entry& entry) const { return records_.get() + entry.nameOffset; }
+    static std::string_view Name(const Entry& entry) { return entry.name; }
+    bool IsLink(const Entry& entry) const;
+    // kRecordsSlack bytes from a name's start may be read even where less follows it.
     static constexpr size_t kRecordsSlack = 32;
     // Read to its end so recently that nothing can have run in between but the caller's
     // own next search: as good as a second read, which it saves.
@@ -50,16 +81,18 @@ public:
 
     // Forgets the entries, keeping the storage of a folder of usual size.
     void Clear();
-    // Room for a read of at least `bytes` after the records kept, and the read's bytes kept.
+    // Room for a read of `bytes` (at most kReadRoom) after the records kept, and the read's
+    // bytes kept. Records once kept never move, so that the entries can point into them.
+    static constexpr size_t kReadRoom = 32768;
     char* Room(size_t bytes);
-    void Keep(size_t bytes) { recordsSize_ += bytes; }
-    size_t RecordsSize() const { return recordsSize_; }
+    void Keep(size_t bytes) { used_ += bytes; }
 
 private:
-    // The records as getdents64 gave them: the names are used where they lie.
-    std::unique_ptr<char[]> records_;
-    size_t recordsSize_ = 0;
-    size_t recordsCapacity_ = 0;
+    // The records as getdents64 gave them, in blocks: the names are used where they lie.
+    static constexpr size_t kBlockSize = 2 * kReadRoom;
+    std::vector<std::unique_ptr<char[]>> blocks_;
+    size_t block_ = 0;  // the block being filled
+    size_t used_ = 0;   // of it
 };
 
 // The kernel's error value for an errno of a failed open.

@@ -137,24 +137,22 @@ std::shared_ptr<const NamePattern> PosixFileSearch::Compiled(std::string_view pa
 
 namespace {
 
-// By isFolder and isLink.
-constexpr DWORD kAttributes[2][2] = {{FILE_ATTRIBUTE_NORMAL, FILE_ATTRIBUTE_REPARSE_POINT},
-                                     {FILE_ATTRIBUTE_DIRECTORY, FILE_ATTRIBUTE_DIRECTORY}};
-
 // Only the name and its NUL are written of the record's name field; a short name is copied as
 // one fixed block, which may take some bytes after its NUL with it.
 inline void Fill(const FolderListing& listing, const FolderListing::Entry& entry,
                  WIN32_FIND_DATA* findData) {
     std::memset(findData, 0, offsetof(WIN32_FIND_DATA, cFileName));
-    findData->dwFileAttributes = kAttributes[entry.isFolder][entry.isLink];
+    findData->dwFileAttributes = entry.isFolder          ? FILE_ATTRIBUTE_DIRECTORY
+                                 : listing.IsLink(entry) ? FILE_ATTRIBUTE_REPARSE_POINT
+                                                         : FILE_ATTRIBUTE_NORMAL;
     // The listing holds no name longer than the record's field, and a NUL follows each.
-    const char* const name = listing.NameWithNul(entry);
+    const char* const name = entry.name.data();
     constexpr size_t kBlock = FolderListing::kRecordsSlack;
     static_assert(kBlock <= sizeof findData->cFileName);
-    if (entry.nameLength < kBlock) [[likely]] {
+    if (entry.name.size() < kBlock) [[likely]] {
         std::memcpy(findData->cFileName, name, kBlock);
     } else {
-        std::memcpy(findData->cFileName, name, entry.nameLength + 1u);
+        std::memcpy(findData->cFileName, name, entry.name.size() + 1u);
     }
     findData->cAlternateFileName[0] = '\0';
 }
@@ -304,21 +302,14 @@ BOOL PosixFileSearch::FindNextFileA(SearchHandle handle, WIN32_FIND_DATA* findDa
     return 1;
 }
 
-std::size_t PosixFileSearch::FindNextEntries(SearchHandle handle, FoundEntry* entries,
-                                             std::size_t room) {
+std::span<const FoundEntry> PosixFileSearch::FindNextEntries(SearchHandle handle) {
     Search* search = Find(handle);
     // A search for a pattern tests its entries one by one.
-    if (!search || !search->everything) return FileSearch::FindNextEntries(handle, entries, room);
-    const FolderListing& listing = *search->listing;
-    const std::size_t count =
-        std::min(room, static_cast<std::size_t>(search->end - search->next));
-    for (std::size_t i = 0; i < count; ++i) {
-        const FolderListing::Entry& entry = search->next[i];
-        entries[i] = {listing.Name(entry), entry.isFolder};
-    }
-    search->next += count;
-    lastError_ = count ? ERROR_SUCCESS : ERROR_NO_MORE_FILES;
-    return count;
+    if (!search || !search->everything) return FileSearch::FindNextEntries(handle);
+    const std::span<const FoundEntry> rest(search->next, search->end);
+    search->next = search->end;
+    lastError_ = rest.empty() ? ERROR_NO_MORE_FILES : ERROR_SUCCESS;
+    return rest;
 }
 
 BOOL PosixFileSearch::FindClose(SearchHandle handle) {

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string_view>
 #include <string>
 #include <vector>
@@ -23,8 +24,7 @@ public:
     DWORD GetLogicalDrives() override;
     SearchHandle FindFirstFileA(const char* fileName, WIN32_FIND_DATA* findData) override;
     BOOL FindNextFileA(SearchHandle search, WIN32_FIND_DATA* findData) override;
-    std::size_t FindNextEntries(SearchHandle search, FoundEntry* entries,
-                                std::size_t room) override;
+    std::span<const FoundEntry> FindNextEntries(SearchHandle search) override;
     BOOL FindClose(SearchHandle search) override;
     DWORD GetLastError() override { return lastError_; }
     // "/…" is a path from "/", "~" and "~/…" from the home folder ($HOME), each under the

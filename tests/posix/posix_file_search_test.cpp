@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <span>
 #include <thread>
 #include <vector>
 
@@ -211,28 +212,32 @@ TEST_F(PosixSearch, HandlesSurviveDoubleCloseStaleUseAndManyOpenAtOnce) {
     EXPECT_EQ(files_->OpenSearchCount(), 0u);
 }
 
-// What the walk reads in batches is what it would read one entry at a time, for a search of
-// every entry (handed out from the read) and for a pattern's (tested one by one), in batches of
-// every size.
-TEST_F(PosixSearch, BatchesOfEntriesAreWhatOneByOneGives) {
+// What the walk reads in parts is what it would read one entry at a time, for a search of every
+// entry (handed out from the read) and for a pattern's (tested one by one), and the parts go on
+// where entries taken one by one left off.
+TEST_F(PosixSearch, EntriesInPartsAreWhatOneByOneGives) {
     tree_.Files({"A/one.txt", "A/two.dat", "A/.hidden", "A/sub/deep.txt", "A/pre\\x.txt"});
     tree_.Folder("A/.dotted");
     fs::create_directory_symlink(tree_.Root() / "A/sub", tree_.Root() / "A/link");
     for (const char* search : {"C:\\A\\*.*", "C:\\A\\*.txt", "C:\\A\\*"}) {
         const SearchResult oneByOne = SearchAll(*files_, search);
-        for (const size_t room : {size_t{1}, size_t{2}, size_t{64}}) {
-            SCOPED_TRACE(std::string(search) + " in batches of " + std::to_string(room));
-            WIN32_FIND_DATA first{};
-            const SearchHandle handle = files_->FindFirstFileA(search, &first);
+        for (const int firstOneByOne : {0, 1, 3}) {
+            SCOPED_TRACE(std::string(search) + " after " + std::to_string(firstOneByOne));
+            WIN32_FIND_DATA entry{};
+            const SearchHandle handle = files_->FindFirstFileA(search, &entry);
             ASSERT_NE(handle, INVALID_HANDLE_VALUE);
-            std::vector<std::string> names{std::string(EntryName(first))};
-            std::vector<bool> folders{(first.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0};
-            std::vector<FoundEntry> batch(room);
-            while (const size_t count = files_->FindNextEntries(handle, batch.data(), room)) {
-                ASSERT_LE(count, room);
-                for (size_t i = 0; i < count; ++i) {
-                    names.emplace_back(batch[i].name);
-                    folders.push_back(batch[i].isFolder);
+            std::vector<std::string> names;
+            std::vector<bool> folders;
+            for (bool more = true; more; more = files_->FindNextFileA(handle, &entry)) {
+                names.emplace_back(EntryName(entry));
+                folders.push_back((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0);
+                if (std::ssize(names) > firstOneByOne) break;
+            }
+            for (std::span<const FoundEntry> part;
+                 !(part = files_->FindNextEntries(handle)).empty();) {
+                for (const FoundEntry& found : part) {
+                    names.emplace_back(found.name);
+                    folders.push_back(found.isFolder);
                 }
             }
             EXPECT_EQ(files_->GetLastError(), ERROR_NO_MORE_FILES);
@@ -240,7 +245,7 @@ TEST_F(PosixSearch, BatchesOfEntriesAreWhatOneByOneGives) {
             EXPECT_EQ(folders, oneByOne.folders);
             EXPECT_TRUE(files_->FindClose(handle));
             // A closed search hands out nothing more.
-            EXPECT_EQ(files_->FindNextEntries(handle, batch.data(), room), 0u);
+            EXPECT_TRUE(files_->FindNextEntries(handle).empty());
             EXPECT_EQ(files_->GetLastError(), ERROR_INVALID_HANDLE);
         }
     }
