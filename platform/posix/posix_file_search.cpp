@@ -43,15 +43,18 @@ DWORD PosixFileSearch::GetLogicalDrives() {
 }
 
 std::shared_ptr<FolderListing> PosixFileSearch::UnusedListing() {
-    // Held by the chain's levels and the open searches only: one free is found within a few.
-    for (size_t tried = 0; tried < listings_.size(); ++tried) {
-        std::shared_ptr<FolderListing>& listing = listings_[nextListing_];
-        if (++nextListing_ == listings_.size()) nextListing_ = 0;
-        if (listing.use_count() == 1) return listing;
+    // Held by the chain's levels and the open searches only. Looked for from the one given out
+    // last: a walk that goes on with the next subfolder of the same folder has let it go.
+    const size_t count = listings_.size();
+    for (size_t tried = 0, i = nextListing_; tried < count; ++tried) {
+        if (listings_[i].use_count() == 1) {
+            nextListing_ = i;
+            return listings_[i];
+        }
+        if (++i == count) i = 0;
     }
-    listings_.push_back(std::make_shared<FolderListing>());
-    nextListing_ = 0;
-    return listings_.back();
+    nextListing_ = count;
+    return listings_.emplace_back(std::make_shared<FolderListing>());
 }
 
 std::shared_ptr<FolderListing> PosixFileSearch::Read(FolderOpener::Opened& opened,
