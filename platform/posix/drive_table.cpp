@@ -4,16 +4,6 @@
 
 namespace halvory::posix {
 
-namespace {
-
-int DriveIndex(char letter) {
-    if (letter >= 'a' && letter <= 'z') return letter - 'a';
-    if (letter >= 'A' && letter <= 'Z') return letter - 'A';
-    return -1;
-}
-
-}  // namespace
-
 DriveTable DriveTable::Default() {
     DriveTable table;
     table.Assign('C', "/");
@@ -21,22 +11,17 @@ DriveTable DriveTable::Default() {
 }
 
 std::optional<std::pair<char, std::string>> DriveTable::ParseAssignment(std::string_view text) {
-    if (text.size() < 3 || text[1] != '=' || DriveIndex(text[0]) < 0) return std::nullopt;
-    return std::make_pair(static_cast<char>('A' + DriveIndex(text[0])),
+    if (text.size() < 3 || text[1] != '=' || Index(text[0]) < 0) return std::nullopt;
+    return std::make_pair(static_cast<char>('A' + Index(text[0])),
                           std::string(text.substr(2)));
 }
 
 void DriveTable::Assign(char letter, std::string root) {
-    const int index = DriveIndex(letter);
+    const int index = Index(letter);
     if (index < 0) return;
     while (root.size() > 1 && root.back() == '/') root.pop_back();
     roots_[index] = std::move(root);
     present_[index] = true;
-}
-
-const std::string* DriveTable::Root(char letter) const {
-    const int index = DriveIndex(letter);
-    return index >= 0 && present_[index] ? &roots_[index] : nullptr;
 }
 
 DWORD DriveTable::Mask() const {

@@ -20,8 +20,17 @@ public:
 
     // root must name a folder; a trailing slash is dropped. letter in either case.
     void Assign(char letter, std::string root);
-    const std::string* Root(char letter) const;
+    const std::string* Root(char letter) const {
+        const int index = Index(letter);
+        return index >= 0 && present_[index] ? &roots_[index] : nullptr;
+    }
     DWORD Mask() const;
+    // 0 to 25 for a letter in either case, -1 for anything else.
+    static int Index(char letter) {
+        if (letter >= 'a' && letter <= 'z') return letter - 'a';
+        if (letter >= 'A' && letter <= 'Z') return letter - 'A';
+        return -1;
+    }
 
 private:
     std::array<std::string, 26> roots_;

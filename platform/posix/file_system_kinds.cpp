@@ -77,8 +77,7 @@ void FileSystemKinds::ReadMountTable() {
     }
 }
 
-const FileSystemKind& FileSystemKinds::Of(dev_t device, int fd) {
-    if (last_ && device == lastDevice_) return *last_;
+const FileSystemKind& FileSystemKinds::OfAnother(dev_t device, int fd) {
     lastDevice_ = device;
     auto known = byDevice_.find(device);
     if (known == byDevice_.end()) {

@@ -21,9 +21,13 @@ FileSystemKind KindOfType(std::string_view type);
 class FileSystemKinds {
 public:
     // fd is an open folder on the device; read only when the device is new to us.
-    const FileSystemKind& Of(dev_t device, int fd);
+    const FileSystemKind& Of(dev_t device, int fd) {
+        if (last_ && device == lastDevice_) return *last_;
+        return OfAnother(device, fd);
+    }
 
 private:
+    const FileSystemKind& OfAnother(dev_t device, int fd);
     void ReadMountTable();
 
     std::unordered_map<dev_t, FileSystemKind> byDevice_;
