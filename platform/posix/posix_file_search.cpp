@@ -129,6 +129,8 @@ std::shared_ptr<const FolderListing> PosixFileSearch::ListingOfTyped(char drive,
 }
 
 std::shared_ptr<const NamePattern> PosixFileSearch::Compiled(std::string_view pattern) {
+    // The walk's own search, of every folder.
+    if (pattern == "*.*") return everything_;
     for (CompiledPattern& known : compiled_) {
         if (known.pattern && known.text == pattern) return known.pattern;
     }

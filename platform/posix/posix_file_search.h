@@ -73,8 +73,7 @@ private:
                                         DWORD& error);
     // A listing nobody holds, its storage kept from the folder it held before.
     std::shared_ptr<FolderListing> UnusedListing();
-    // The compiled pattern, made again only when the pattern changes: the walk's "*.*" and the
-    // lister's pattern take turns.
+    // The compiled pattern, made again only when the pattern changes.
     std::shared_ptr<const NamePattern> Compiled(std::string_view pattern);
     Search* Find(SearchHandle handle);
     bool DeliverNext(Search& search, WIN32_FIND_DATA* findData);
@@ -94,6 +93,9 @@ private:
         std::shared_ptr<const NamePattern> pattern;
     };
     CompiledPattern compiled_[2];
+    // "*.*", which the walk searches every folder for.
+    const std::shared_ptr<const NamePattern> everything_ =
+        std::make_shared<const NamePattern>("*.*");
     // The pattern the lister searched the walk's last folder for: applied to each folder's
     // entries as the walk reads it. Forgotten when a walk begins.
     std::shared_ptr<const NamePattern> listerPattern_;
