@@ -22,6 +22,7 @@ bool WalkedFolder(const FolderListing& listing, const FolderListing::Entry& entr
 bool WalkChain::ReadAsFolder(Level& parent, std::string_view name) {
     if (parent.reads.empty()) return false;
     // The walk enters the subfolders in the order of its read: the next one is found at once.
+    // (A name of the read is plain: never "." or "..", never with a backslash.)
     const FolderListing& latest = *parent.reads.back();
     for (size_t i = parent.cursor; i < latest.entries.size(); ++i) {
         const FolderListing::Entry& entry = latest.entries[i];
@@ -30,6 +31,7 @@ bool WalkChain::ReadAsFolder(Level& parent, std::string_view name) {
         parent.cursor = i + 1;
         return true;
     }
+    if (!PlainName(name)) return false;
     for (const auto& read : parent.reads) {
         for (const FolderListing::Entry& entry : read->entries) {
             if (entry.isFolder && read->Name(entry) == name) return true;
@@ -65,7 +67,7 @@ WalkChain::Place WalkChain::Locate(std::string_view prefix) {
     }
     const std::string_view name =
         prefix.substr(top.prefix.size(), prefix.size() - top.prefix.size() - 1);
-    if (PlainName(name) && ReadAsFolder(top, name)) return {Step::Subfolder, &top, name};
+    if (ReadAsFolder(top, name)) return {Step::Subfolder, &top, name};
     return {Step::Typed};
 }
 
