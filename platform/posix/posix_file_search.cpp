@@ -128,7 +128,7 @@ std::shared_ptr<const FolderListing> PosixFileSearch::ListingOfTyped(char drive,
     return listing;
 }
 
-std::shared_ptr<const NamePattern> PosixFileSearch::Compiled(std::string_view pattern) {
+const std::shared_ptr<const NamePattern>& PosixFileSearch::Compiled(std::string_view pattern) {
     // The walk's own search, of every folder.
     if (pattern == "*.*") return everything_;
     for (CompiledPattern& known : compiled_) {
@@ -252,9 +252,12 @@ SearchHandle PosixFileSearch::FindFirstFileA(const char* fileName, WIN32_FIND_DA
         return INVALID_HANDLE_VALUE;
     }
 
-    std::shared_ptr<const NamePattern> compiled = Compiled(pattern);
+    // Copied before the next pattern is compiled: that may replace it.
+    const std::shared_ptr<const NamePattern>& compiled = Compiled(pattern);
     const bool everything = compiled->MatchesEverything();
-    if (place.step == WalkChain::Step::Same && !everything) listerPattern_ = compiled;
+    if (place.step == WalkChain::Step::Same && !everything && listerPattern_ != compiled) {
+        listerPattern_ = compiled;
+    }
     // The lister's search of a folder just walked in which nothing matched: no search to open.
     if (pattern.empty() || (listing->matchedWith == compiled && listing->matches.empty())) {
         lastError_ = ERROR_FILE_NOT_FOUND;
@@ -270,7 +273,7 @@ SearchHandle PosixFileSearch::FindFirstFileA(const char* fileName, WIN32_FIND_DA
         searchSlots_.emplace_back();
     }
     Search& search = searchSlots_[slot];
-    search.pattern = std::move(compiled);
+    search.pattern = compiled;
     search.everything = everything;
     // The lister's search of the folder just walked: its matches were found in the read.
     search.byMatches = listing->matchedWith == search.pattern;

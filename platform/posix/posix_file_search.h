@@ -73,8 +73,9 @@ private:
                                         DWORD& error);
     // A listing nobody holds, its storage kept from the folder it held before.
     std::shared_ptr<FolderListing> UnusedListing();
-    // The compiled pattern, made again only when the pattern changes.
-    std::shared_ptr<const NamePattern> Compiled(std::string_view pattern);
+    // The compiled pattern, made again only when the pattern changes; valid until the next
+    // call.
+    const std::shared_ptr<const NamePattern>& Compiled(std::string_view pattern);
     Search* Find(SearchHandle handle);
     bool DeliverNext(Search& search, WIN32_FIND_DATA* findData);
     // The next entry the search's pattern matches, tested one by one; nullptr at the end.
