@@ -251,6 +251,46 @@ TEST_F(PosixSearch, EntriesInPartsAreWhatOneByOneGives) {
     }
 }
 
+// A folder that takes many reads and several blocks of records keeps every name whole, handed
+// out in parts and one by one, and a pattern's search of it finds each match.
+TEST_F(PosixSearch, AFolderOfManyReadsKeepsEveryName) {
+    std::vector<std::string> expected;
+    std::vector<std::string> folders;
+    for (int i = 0; i < 3'000; ++i) {
+        const std::string name = "entry-" + std::to_string(i) + "-long-enough-to-fill-reads.txt";
+        if (i % 100 == 0) {
+            tree_.Folder("big/" + name);
+            folders.push_back(name);
+        } else {
+            tree_.File("big/" + name);
+        }
+        expected.push_back(name);
+    }
+    WIN32_FIND_DATA entry{};
+    const SearchHandle handle = files_->FindFirstFileA("C:\\big\\*.*", &entry);
+    ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+    std::vector<std::string> names{std::string(EntryName(entry))};
+    std::vector<std::string> foldersFound;
+    if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) foldersFound.push_back(names[0]);
+    for (std::span<const FoundEntry> part; !(part = files_->FindNextEntries(handle)).empty();) {
+        for (const FoundEntry& found : part) {
+            names.emplace_back(found.name);
+            if (found.isFolder) foldersFound.emplace_back(found.name);
+        }
+    }
+    EXPECT_TRUE(files_->FindClose(handle));
+    std::erase_if(names, [](const std::string& name) { return name == "." || name == ".."; });
+    std::erase_if(foldersFound, [](const std::string& name) { return name == "." || name == ".."; });
+    EXPECT_EQ(Sorted(names), Sorted(expected));
+    EXPECT_EQ(Sorted(foldersFound), Sorted(folders));
+
+    std::vector<std::string> sevens;
+    for (const std::string& name : expected) {
+        if (name.starts_with("entry-7")) sevens.push_back(name);
+    }
+    EXPECT_EQ(Sorted(SearchAll(*files_, "C:\\big\\entry-7*").names), Sorted(sevens));
+}
+
 // Only the drive's root stays open once a run is over, so that a disk it walked can be
 // unmounted at once.
 TEST_F(PosixSearch, NoFolderBelowTheDriveRootStaysOpenAfterARun) {
