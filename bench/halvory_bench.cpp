@@ -196,10 +196,12 @@ int Report(const Options& options, const RunFigures& run, const TimedFileSearch&
         line << " path=" << Token(options.path) << " folders=" << run.folders
              << " files=" << run.files;
     }
-    line << " folders_visited=" << s.foldersVisited << " pumps=" << s.pumps << " wall_ms=" << Fixed(run.wallMs)
-         << " user_ms=" << Fixed(run.userMs) << " sys_ms=" << Fixed(run.sysMs);
+    line << " folders_visited=" << s.foldersVisited << " pumps=" << s.pumps
+         << " wall_ms=" << Fixed(run.wallMs) << " user_ms=" << Fixed(run.userMs)
+         << " sys_ms=" << Fixed(run.sysMs);
     if (timed.timed) {
-        line << " opens=" << timed.opens << " pump_total_ms=" << Fixed(s.pumpTotalMs) << " max_pump_ms=" << Fixed(s.maxPumpMs)
+        line << " opens=" << timed.opens << " pump_total_ms=" << Fixed(s.pumpTotalMs)
+             << " max_pump_ms=" << Fixed(s.maxPumpMs)
              << " max_pump_gap_ms=" << Fixed(s.maxPumpGapMs)
              << " max_gap_read_ms=" << Fixed(s.maxGapReadMs)
              << " max_gap_beyond_read_ms=" << Fixed(s.maxGapBeyondReadMs)

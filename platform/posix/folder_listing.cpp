@@ -25,7 +25,7 @@ constexpr size_t kReadSize = FolderListing::kReadRoom;
 constexpr size_t kSmallestRecord = 24;
 // Storage a listing keeps for its next folder; one of a huge folder gives the rest back.
 constexpr size_t kKeptCapacity = 1 << 20;
-constexpr size_t kKeptEntries = kKeptCapacity / 24;
+constexpr size_t kKeptEntries = kKeptCapacity / kSmallestRecord;
 
 long long MonotonicNow() {
     timespec now{};
@@ -120,15 +120,15 @@ void FolderListing::Clear() {
 }
 
 char* FolderListing::Room(size_t bytes) {
-    if (block_ < blocks_.size() && kBlockSize - used_ >= bytes) return blocks_[block_].get() + used_;
-    if (block_ < blocks_.size()) {
+    // A block too full for the read is left as it is; the next one takes the read.
+    if (block_ < blocks_.size() && kBlockSize - used_ < bytes) {
         ++block_;
         used_ = 0;
     }
     if (block_ == blocks_.size()) {
         blocks_.push_back(std::make_unique_for_overwrite<char[]>(kBlockSize + kRecordsSlack));
     }
-    return blocks_[block_].get();
+    return blocks_[block_].get() + used_;
 }
 
 DWORD ReadFolder(FolderListing& listing, FileDescriptor folder, dev_t device, bool atDriveRoot,

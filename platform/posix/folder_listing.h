@@ -71,7 +71,6 @@ public:
     // Read to the folder's end.
     bool complete = false;
 
-    static std::string_view Name(const Entry& entry) { return entry.name; }
     bool IsLink(const Entry& entry) const;
     // kRecordsSlack bytes from a name's start may be read even where less follows it.
     static constexpr size_t kRecordsSlack = 32;

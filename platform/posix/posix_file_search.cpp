@@ -183,10 +183,9 @@ inline bool PosixFileSearch::DeliverNext(Search& search, WIN32_FIND_DATA* findDa
 
 // Out of line: the walk's own searches, which match everything, need none of its registers.
 const FolderListing::Entry* PosixFileSearch::NextMatching(Search& search) {
-    const FolderListing& listing = *search.listing;
     while (search.next != search.end) {
         const FolderListing::Entry* entry = search.next++;
-        if (search.pattern->Matches(listing.Name(*entry))) return entry;
+        if (search.pattern->Matches(entry->name)) return entry;
     }
     return nullptr;
 }

@@ -13,8 +13,8 @@ bool PlainName(std::string_view name) {
            name.find('\\') == std::string_view::npos;
 }
 
-bool WalkedFolder(const FolderListing& listing, const FolderListing::Entry& entry) {
-    return entry.isFolder && listing.Name(entry)[0] != '.';
+bool WalkedFolder(const FolderListing::Entry& entry) {
+    return entry.isFolder && entry.name[0] != '.';
 }
 
 }  // namespace
@@ -26,15 +26,15 @@ bool WalkChain::ReadAsFolder(Level& parent, std::string_view name) {
     const FolderListing& latest = *parent.reads.back();
     for (size_t i = parent.cursor; i < latest.entries.size(); ++i) {
         const FolderListing::Entry& entry = latest.entries[i];
-        if (!WalkedFolder(latest, entry)) continue;
-        if (latest.Name(entry) != name) break;
+        if (!WalkedFolder(entry)) continue;
+        if (entry.name != name) break;
         parent.cursor = i + 1;
         return true;
     }
     if (!PlainName(name)) return false;
     for (const auto& read : parent.reads) {
         for (const FolderListing::Entry& entry : read->entries) {
-            if (entry.isFolder && read->Name(entry) == name) return true;
+            if (entry.isFolder && entry.name == name) return true;
         }
     }
     return false;

@@ -30,6 +30,16 @@ bool Contains(const std::vector<std::string>& names, const std::string& name) {
     return std::find(names.begin(), names.end(), name) != names.end();
 }
 
+// The rest of an open search taken in parts, after what result holds already.
+void AppendRestInParts(FileSearch& files, SearchHandle handle, SearchResult& result) {
+    for (std::span<const FoundEntry> part; !(part = files.FindNextEntries(handle)).empty();) {
+        for (const FoundEntry& found : part) {
+            result.names.emplace_back(found.name);
+            result.folders.push_back(found.isFolder);
+        }
+    }
+}
+
 class PosixSearch : public ::testing::Test {
 protected:
     PosixSearch() {
@@ -226,23 +236,16 @@ TEST_F(PosixSearch, EntriesInPartsAreWhatOneByOneGives) {
             WIN32_FIND_DATA entry{};
             const SearchHandle handle = files_->FindFirstFileA(search, &entry);
             ASSERT_NE(handle, INVALID_HANDLE_VALUE);
-            std::vector<std::string> names;
-            std::vector<bool> folders;
+            SearchResult inParts;
             for (bool more = true; more; more = files_->FindNextFileA(handle, &entry)) {
-                names.emplace_back(EntryName(entry));
-                folders.push_back((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0);
-                if (std::ssize(names) > firstOneByOne) break;
+                inParts.names.emplace_back(EntryName(entry));
+                inParts.folders.push_back((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0);
+                if (std::ssize(inParts.names) > firstOneByOne) break;
             }
-            for (std::span<const FoundEntry> part;
-                 !(part = files_->FindNextEntries(handle)).empty();) {
-                for (const FoundEntry& found : part) {
-                    names.emplace_back(found.name);
-                    folders.push_back(found.isFolder);
-                }
-            }
+            AppendRestInParts(*files_, handle, inParts);
             EXPECT_EQ(files_->GetLastError(), ERROR_NO_MORE_FILES);
-            EXPECT_EQ(names, oneByOne.names);
-            EXPECT_EQ(folders, oneByOne.folders);
+            EXPECT_EQ(inParts.names, oneByOne.names);
+            EXPECT_EQ(inParts.folders, oneByOne.folders);
             EXPECT_TRUE(files_->FindClose(handle));
             // A closed search hands out nothing more.
             EXPECT_TRUE(files_->FindNextEntries(handle).empty());
@@ -252,7 +255,7 @@ TEST_F(PosixSearch, EntriesInPartsAreWhatOneByOneGives) {
 }
 
 // A folder that takes many reads and several blocks of records keeps every name whole, handed
-// out in parts and one by one, and a pattern's search of it finds each match.
+// out in parts, and a pattern's search of it, one by one, finds each match.
 TEST_F(PosixSearch, AFolderOfManyReadsKeepsEveryName) {
     std::vector<std::string> expected;
     std::vector<std::string> folders;
@@ -269,18 +272,19 @@ TEST_F(PosixSearch, AFolderOfManyReadsKeepsEveryName) {
     WIN32_FIND_DATA entry{};
     const SearchHandle handle = files_->FindFirstFileA("C:\\big\\*.*", &entry);
     ASSERT_NE(handle, INVALID_HANDLE_VALUE);
-    std::vector<std::string> names{std::string(EntryName(entry))};
-    std::vector<std::string> foldersFound;
-    if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) foldersFound.push_back(names[0]);
-    for (std::span<const FoundEntry> part; !(part = files_->FindNextEntries(handle)).empty();) {
-        for (const FoundEntry& found : part) {
-            names.emplace_back(found.name);
-            if (found.isFolder) foldersFound.emplace_back(found.name);
-        }
-    }
+    SearchResult inParts;
+    inParts.names.emplace_back(EntryName(entry));
+    inParts.folders.push_back((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0);
+    AppendRestInParts(*files_, handle, inParts);
     EXPECT_TRUE(files_->FindClose(handle));
-    std::erase_if(names, [](const std::string& name) { return name == "." || name == ".."; });
-    std::erase_if(foldersFound, [](const std::string& name) { return name == "." || name == ".."; });
+    std::vector<std::string> names;
+    std::vector<std::string> foldersFound;
+    for (size_t i = 0; i < inParts.names.size(); ++i) {
+        const std::string& name = inParts.names[i];
+        if (name == "." || name == "..") continue;
+        names.push_back(name);
+        if (inParts.folders[i]) foldersFound.push_back(name);
+    }
     EXPECT_EQ(Sorted(names), Sorted(expected));
     EXPECT_EQ(Sorted(foldersFound), Sorted(folders));
 
