@@ -389,6 +389,17 @@ std::wstring LiveWindow::MessageBoxText(HWND box) {
 void LiveWindow::CloseMessageBox(HWND box) const {
     PostMessageA(box, WM_COMMAND, IDOK, 0);
     WaitUntil([&] { return !IsWindow(box) || !IsWindowVisible(box); });
+    // Keys sent next go to the foreground window's focus, which Wine gives back to the window
+    // a moment after the box is gone. (Another box may follow: then the wait is cut short.)
+    WaitUntil(
+        [&] {
+            GUITHREADINFO info{};
+            info.cbSize = sizeof info;
+            const HWND main = main_.load();
+            return GetForegroundWindow() == main && GetGUIThreadInfo(threadId_, &info) &&
+                   (info.hwndFocus == main || IsChild(main, info.hwndFocus));
+        },
+        std::chrono::seconds(2));
 }
 
 bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
