@@ -194,6 +194,7 @@ public:
         return inner_.FindNextFileA(search, findData);
     }
     BOOL FindClose(SearchHandle search) override { return inner_.FindClose(search); }
+    void EndOfWalk() noexcept override { inner_.EndOfWalk(); }
     DWORD GetLastError() override { return inner_.GetLastError(); }
 
     std::int64_t opens = 0;

@@ -75,7 +75,14 @@ private:
 
 }  // namespace
 
-void SearchCore::WalkFolder(const std::string& path) { WalkFolder(path, PathFrom::Caller); }
+void SearchCore::WalkFolder(const std::string& path) {
+    // However the walk ends: a stop, a close, an allocation that fails.
+    struct EndOfWalk {
+        FileSearch& files;
+        ~EndOfWalk() { files.EndOfWalk(); }
+    } end{files_};
+    WalkFolder(path, PathFrom::Caller);
+}
 
 void SearchCore::WalkFolder(const std::string& path, PathFrom from) {
     // This folder's level, taken before the pump: a walk the pump might run goes below it.

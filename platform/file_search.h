@@ -88,6 +88,9 @@ public:
     }
     // Nonzero when an open search was closed; zero for anything else.
     virtual BOOL FindClose(SearchHandle search) = 0;
+    // The walk that began with the last typed folder is over: whatever the search kept open
+    // for the folders below it (a descriptor keeps its drive busy) is let go.
+    virtual void EndOfWalk() noexcept {}
     // Why the last call of this interface failed.
     virtual DWORD GetLastError() = 0;
 

@@ -131,10 +131,10 @@ char* FolderListing::Room(size_t bytes) {
     return blocks_[block_].get() + used_;
 }
 
-DWORD ReadFolder(FolderListing& listing, FileDescriptor folder, dev_t device, bool atDriveRoot,
+DWORD ReadFolder(FolderListing& listing, int folder, dev_t device, bool atDriveRoot,
                  FileSystemKinds& kinds, std::shared_ptr<const NamePattern> matchWith,
                  EntryReader reader) {
-    const FileSystemKind& kind = kinds.Of(device, folder.get());
+    const FileSystemKind& kind = kinds.Of(device, folder);
     if (kind.pseudo) return ERROR_ACCESS_DENIED;
     listing.Clear();
     const NamePattern* const pattern = matchWith.get();
@@ -145,7 +145,7 @@ DWORD ReadFolder(FolderListing& listing, FileDescriptor folder, dev_t device, bo
         char* const buffer = listing.Room(kReadSize);
         ssize_t bytes;
         do {
-            bytes = reader(folder.get(), buffer, kReadSize);
+            bytes = reader(folder, buffer, kReadSize);
         } while (bytes < 0 && errno == EINTR);
         if (bytes < 0) {
             // Not a single entry: no folder that was read, but one that could not be.
@@ -177,7 +177,7 @@ DWORD ReadFolder(FolderListing& listing, FileDescriptor folder, dev_t device, bo
             // would lead elsewhere.
             if (length >= kEntryNameSize) continue;
             bool isLink = false;
-            const bool isFolder = IsFolderEntry(folder.get(), *entry, isLink);
+            const bool isFolder = IsFolderEntry(folder, *entry, isLink);
             if (backslash && backslash < name) {
                 backslash = static_cast<const char*>(
                     std::memchr(name, '\\', static_cast<size_t>(end - name)));

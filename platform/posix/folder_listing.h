@@ -102,10 +102,11 @@ ssize_t ReadEntries(int folder, void* buffer, size_t size);
 using EntryReader = ssize_t (*)(int folder, void* buffer, size_t size);
 
 // Reads every entry of the open folder on device into listing; at a drive root "." and ".."
-// are left out; the entries matchWith matches (when given) are noted. The folder is closed
-// when the read ends. A first read that fails is a folder that cannot be read (its error is
-// returned); one that fails later keeps the entries read before it.
-DWORD ReadFolder(FolderListing& listing, FileDescriptor folder, dev_t device, bool atDriveRoot,
+// are left out; the entries matchWith matches (when given) are noted. The folder stays open:
+// its reader may open its subfolders through it. A first read that fails is a folder that
+// cannot be read (its error is returned); one that fails later keeps the entries read before
+// it.
+DWORD ReadFolder(FolderListing& listing, int folder, dev_t device, bool atDriveRoot,
                  FileSystemKinds& kinds, std::shared_ptr<const NamePattern> matchWith,
                  EntryReader reader = ReadEntries);
 

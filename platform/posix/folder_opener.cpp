@@ -183,6 +183,29 @@ FolderOpener::Opened FolderOpener::OpenWalked(char drive, const std::string& roo
     return Found(std::move(folder), info.st_dev, info.st_ino);
 }
 
+FolderOpener::Opened FolderOpener::OpenChild(int parent, dev_t parentDevice, const char* name) {
+    constexpr std::uint64_t kNoLink =
+        RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+    FileDescriptor folder;
+    if (!openat2Missing_) {
+        folder = FileDescriptor(OpenAt2(parent, name, kFolderFlags, kNoLink | RESOLVE_NO_XDEV));
+        if (folder.get() >= 0) return Found(std::move(folder), parentDevice, 0);
+        if (errno == ENOSYS) {
+            openat2Missing_ = true;
+        } else if (errno != EXDEV) {
+            return Failed(errno);
+        } else {
+            // A mount point: opened across it, its device and inode asked below.
+            folder = FileDescriptor(OpenAt2(parent, name, kFolderFlags, kNoLink));
+        }
+    }
+    // Without openat2 nothing tells a mount point crossed: the device and inode are asked.
+    if (openat2Missing_) folder = FileDescriptor(openat(parent, name, kFolderFlags | O_NOFOLLOW));
+    struct stat info;  // filled by an fstat that succeeds, read only then
+    if (folder.get() < 0 || fstat(folder.get(), &info) != 0) return Failed(errno);
+    return Found(std::move(folder), info.st_dev, info.st_ino);
+}
+
 FolderOpener::Opened FolderOpener::OpenTyped(char drive, const std::string& rootPath,
                                              const std::string& logical) {
     int error = 0;

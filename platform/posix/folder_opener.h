@@ -1,10 +1,10 @@
 // Opens the folders of a drive below its root, through a descriptor of the root kept for each
-// drive, so that what is opened never depends on a path outside the drive and no other folder
-// stays open between searches.
+// drive, so that what is opened never depends on a path outside the drive.
 //
 // A folder the walk enters is opened without following any link (a folder swapped for a link
-// since its parent was read is a folder that vanished), however deep it lies: a path of
-// PATH_MAX bytes or more is opened in hops, each hop's descriptor closed at once. A typed
+// since its parent was read is a folder that vanished): by its name in its parent while the
+// caller holds the parent open, else by its path however deep it lies (a path of PATH_MAX
+// bytes or more is opened in hops, each hop's descriptor closed at once). A typed
 // folder (a prompt answer, a pattern's folder part) is opened as cd would: through ordinary
 // links, an absolute link's target taken from the drive's root, never through a magic link of
 // /proc, and the physical path it led to is kept for the walk below it.
@@ -39,6 +39,10 @@ public:
 
     // physical: below the drive's root, "/" between names, "" for the root itself.
     Opened OpenWalked(char drive, const std::string& rootPath, const std::string& physical);
+    // The subfolder `name` (one name, as the system spells it natively) of the open folder
+    // parent, which lies on parentDevice: opened by its name alone, refusing a link and, where
+    // it can tell, not asking the device of a folder on the parent's mount.
+    Opened OpenChild(int parent, dev_t parentDevice, const char* name);
     // logical: the typed path below the drive's root, "." and ".." already taken by name.
     Opened OpenTyped(char drive, const std::string& rootPath, const std::string& logical);
 

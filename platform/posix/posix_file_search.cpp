@@ -64,7 +64,7 @@ std::shared_ptr<FolderListing> PosixFileSearch::Read(FolderOpener::Opened& opene
         return nullptr;
     }
     std::shared_ptr<FolderListing> listing = UnusedListing();
-    error = ReadFolder(*listing, std::move(opened.folder), opened.device, atDriveRoot,
+    error = ReadFolder(*listing, opened.folder.get(), opened.device, atDriveRoot,
                        opener_.Kinds(), listerPattern_, reader_);
     if (error != ERROR_SUCCESS) return nullptr;
     return listing;
@@ -83,6 +83,7 @@ std::shared_ptr<const FolderListing> PosixFileSearch::ListingAgain(char drive,
 std::shared_ptr<const FolderListing> PosixFileSearch::ListingOfSubfolder(
     char drive, std::string_view prefix, const WalkChain::Place& place, DWORD& error) {
     const WalkChain::Level& parent = *place.level;
+    const size_t depth = walk_.Depth();
     WalkChain::Level& level = walk_.Next(prefix);
     level.physical.assign(parent.physical);
     if (!level.physical.empty()) level.physical += '/';
@@ -94,7 +95,13 @@ std::shared_ptr<const FolderListing> PosixFileSearch::ListingOfSubfolder(
         std::replace(level.physical.begin() + static_cast<std::ptrdiff_t>(nameStart),
                      level.physical.end(), '/', '\\');
     }
-    FolderOpener::Opened opened = opener_.OpenWalked(drive, *drives_.Root(drive), level.physical);
+    // By its name in its parent, open while the walk is below it; by its path from the drive's
+    // root below the levels held open.
+    FolderOpener::Opened opened =
+        parent.folder.get() >= 0
+            ? opener_.OpenChild(parent.folder.get(), parent.device,
+                                level.physical.c_str() + nameStart)
+            : opener_.OpenWalked(drive, *drives_.Root(drive), level.physical);
     // A folder met again below itself: a loop of mounts, passed over as a link would be.
     if (opened.folder.get() >= 0 && opened.inode != 0 &&
         walk_.Holds(opened.device, opened.inode)) {
@@ -104,8 +111,14 @@ std::shared_ptr<const FolderListing> PosixFileSearch::ListingOfSubfolder(
     level.device = opened.device;
     level.inode = opened.inode;
     std::shared_ptr<FolderListing> listing = Read(opened, false, error);
-    if (listing) walk_.Enter(listing);
+    if (listing) Enter(level, depth, opened, listing);
     return listing;
+}
+
+void PosixFileSearch::Enter(WalkChain::Level& level, size_t depth, FolderOpener::Opened& opened,
+                            std::shared_ptr<FolderListing> listing) {
+    if (depth < WalkChain::kLevelsHeldOpen) level.folder = std::move(opened.folder);
+    walk_.Enter(std::move(listing));
 }
 
 std::shared_ptr<const FolderListing> PosixFileSearch::ListingOfTyped(char drive,
@@ -117,6 +130,7 @@ std::shared_ptr<const FolderListing> PosixFileSearch::ListingOfTyped(char drive,
     logical.remove_prefix(std::min(root.size(), logical.size()));
     while (!logical.empty() && logical.front() == '/') logical.remove_prefix(1);
     FolderOpener::Opened opened = opener_.OpenTyped(drive, root, std::string(logical));
+    const size_t depth = walk_.Depth();
     WalkChain::Level& level = walk_.Next(prefix);
     level.physical = std::move(opened.physical);
     level.atDriveRoot = typed.atDriveRoot;
@@ -124,7 +138,7 @@ std::shared_ptr<const FolderListing> PosixFileSearch::ListingOfTyped(char drive,
     level.device = opened.device;
     level.inode = opened.inode;
     std::shared_ptr<FolderListing> listing = Read(opened, typed.atDriveRoot, error);
-    if (listing) walk_.Enter(listing);
+    if (listing) Enter(level, depth, opened, listing);
     return listing;
 }
 

@@ -26,6 +26,7 @@ public:
     BOOL FindNextFileA(SearchHandle search, WIN32_FIND_DATA* findData) override;
     std::span<const FoundEntry> FindNextEntries(SearchHandle search) override;
     BOOL FindClose(SearchHandle search) override;
+    void EndOfWalk() noexcept override { walk_.LetGoOfFolders(); }
     DWORD GetLastError() override { return lastError_; }
     // "/…" is a path from "/", "~" and "~/…" from the home folder ($HOME), each under the
     // drive that holds it; a backslash in such a path is a backslash of a name.
@@ -68,6 +69,9 @@ private:
     std::shared_ptr<const FolderListing> ListingOfTyped(char drive, std::string_view prefix,
                                                         const ResolvedSearch& typed,
                                                         DWORD& error);
+    // The level, at depth in the chain, takes the folder read into listing.
+    void Enter(WalkChain::Level& level, size_t depth, FolderOpener::Opened& opened,
+               std::shared_ptr<FolderListing> listing);
     // Reads the opened folder into a listing of the pool; nullptr with the error if it fails.
     std::shared_ptr<FolderListing> Read(FolderOpener::Opened& opened, bool atDriveRoot,
                                         DWORD& error);

@@ -42,7 +42,12 @@ bool WalkChain::ReadAsFolder(Level& parent, std::string_view name) {
 
 void WalkChain::Drop() {
     Top().reads.clear();
+    Top().folder = FileDescriptor();
     --depth_;
+}
+
+void WalkChain::LetGoOfFolders() {
+    for (size_t i = 0; i < depth_; ++i) levels_[i]->folder = FileDescriptor();
 }
 
 WalkChain::Place WalkChain::Locate(std::string_view prefix) {
@@ -81,6 +86,7 @@ WalkChain::Level& WalkChain::Next(std::string_view prefix) {
     level.typed = false;
     level.device = 0;
     level.inode = 0;
+    level.folder = FileDescriptor();
     return level;
 }
 

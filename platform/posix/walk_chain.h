@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/posix/file_descriptor.h"
 #include "platform/posix/folder_listing.h"
 
 namespace halvory::posix {
@@ -30,7 +31,12 @@ public:
         std::vector<std::shared_ptr<const FolderListing>> reads;
         // Where the next subfolder the walk enters is looked for first, in the latest read.
         size_t cursor = 0;
+        // The folder itself, kept open while the walk is below it, so that each subfolder is
+        // opened by its name alone; closed when the level leaves the chain or the walk ends.
+        // Not kept for a level deeper than kLevelsHeldOpen.
+        FileDescriptor folder;
     };
+    static constexpr size_t kLevelsHeldOpen = 64;
 
     enum class Step {
         Same,       // the folder of the level read last, searched again
@@ -57,6 +63,9 @@ public:
     bool Holds(dev_t device, ino_t inode) const;
     // The level read last given up, to be typed anew.
     Place Retype();
+    // Closes every level's folder; the levels stay, for a search of the folder read last.
+    void LetGoOfFolders();
+    size_t Depth() const { return depth_; }
 
 private:
     static bool ReadAsFolder(Level& parent, std::string_view name);

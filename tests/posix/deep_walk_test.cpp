@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <iterator>
 #include <set>
 #include <string>
 
@@ -69,6 +71,32 @@ TEST(DeeperThanPathMax, ChainOf3000FoldersIsCountedAndListedWhole) {
     const std::set<std::string> listed(toolkit.listLines.begin(), toolkit.listLines.end());
     EXPECT_EQ(toolkit.listLines.size(), static_cast<size_t>(kDepth));
     EXPECT_TRUE(listed == expected);
+}
+
+size_t OpenDescriptors() {
+    return static_cast<size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                                             std::filesystem::directory_iterator()));
+}
+
+// A walk holds a folder open for each level it is below, up to a bound, whatever the depth:
+// a deep tree never runs the program out of descriptors. (None is held once the walk is over:
+// see the search's own tests.)
+TEST(DeeperThanPathMax, AWalkHoldsABoundedNumberOfFoldersOpen) {
+    if (!std::filesystem::exists("/proc/self/fd")) GTEST_SKIP() << "no /proc here";
+    constexpr int kDepth = 400;
+    TempTree tree;
+    DeepChain chain(tree.Root().string(), kDepth);
+    ASSERT_EQ(chain.Made(), kDepth);
+
+    FormDriver window({{'C', tree.Root()}});
+    const size_t before = OpenDescriptors();
+    size_t deep = 0;
+    // One pump a folder: the walk is 300 folders deep.
+    window.toolkit.AtPump(300, [&] { deep = OpenDescriptors(); });
+    window.FolderInfo("C:\\");
+    EXPECT_EQ(window.toolkit.messages.at(0).text, FolderInfoReport(kDepth, kDepth));
+    ASSERT_NE(deep, 0u) << "the walk never got that deep";
+    EXPECT_LT(deep, before + 100);
 }
 
 }  // namespace
