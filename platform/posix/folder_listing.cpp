@@ -5,8 +5,10 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstdint>
+#include <cstddef>
 #include <cstring>
 #include <ctime>
 
@@ -34,18 +36,85 @@ long long MonotonicNow() {
     return static_cast<long long>(now.tv_sec) * 1'000'000'000LL + now.tv_nsec;
 }
 
-bool IsFolderEntry(int folderFd, const dirent64& entry, bool& isLink) {
-    isLink = entry.d_type == DT_LNK;
-    if (entry.d_type != DT_UNKNOWN) return entry.d_type == DT_DIR;
-    // Only where the file system does not give the type in the entry.
-    struct stat info {};
-    if (fstatat(folderFd, entry.d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) return false;
-    isLink = S_ISLNK(info.st_mode);
-    return S_ISDIR(info.st_mode);
-}
-
 bool IsDotOrDotDot(const char* name) {
     return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
+
+// The length of a record's name, from the record's last eight bytes, which hold its NUL: a
+// record is its fixed fields and the name with one NUL, padded to eight bytes. Bytes after the
+// NUL are whatever the buffer held.
+[[gnu::always_inline]] inline size_t NameLength(const dirent64& entry) {
+    constexpr size_t kNameOffset = offsetof(dirent64, d_name);
+    if constexpr (std::endian::native != std::endian::little) {
+        return std::strlen(entry.d_name);
+    } else {
+        const size_t size = entry.d_reclen;
+        std::uint64_t word;
+        std::memcpy(&word, reinterpret_cast<const char*>(&entry) + size - 8, 8);
+        // In the shortest record the word begins with the record's length and type, not the name.
+        if (size == kSmallestRecord) word |= (std::uint64_t{1} << (8 * (kNameOffset - 16))) - 1;
+        const std::uint64_t zeros =
+            (word - 0x0101010101010101u) & ~word & 0x8080808080808080u;
+        if (zeros == 0) [[unlikely]] return std::strlen(entry.d_name);  // not as the kernel pads
+        return size - 8 + static_cast<size_t>(std::countr_zero(zeros) / 8) - kNameOffset;
+    }
+}
+
+// Adds the entries of one read's records to the listing, noting the links and (kMatching) the
+// entries the pattern matches; returns the last record.
+template <bool kMatching>
+const dirent64& AddEntries(FolderListing& listing, int folder, char* records, size_t bytes,
+                           bool atDriveRoot, const NamePattern* pattern) {
+    char* const end = records + bytes;
+    // The system's spelling: "\" in a POSIX name is shown as "/" (a POSIX name holds no "/").
+    // Rare: the records' next backslash is looked for again only once passed (their binary
+    // fields hold such bytes too); none is one past the end.
+    const auto nextBackslash = [end](const char* from) {
+        const void* found = std::memchr(from, '\\', static_cast<size_t>(end - from));
+        return found ? static_cast<const char*>(found) : end;
+    };
+    const char* backslash = nextBackslash(records);
+    FoundEntry* const first = listing.entries.Reserve(bytes / kSmallestRecord);
+    FoundEntry* out = first;
+    // A read that returned bytes holds at least one record.
+    const dirent64* entry = reinterpret_cast<const dirent64*>(records);
+    for (char* record = records; record < end; record += entry->d_reclen) {
+        entry = reinterpret_cast<const dirent64*>(record);
+        char* const name = record + offsetof(dirent64, d_name);
+        if (atDriveRoot && IsDotOrDotDot(name)) continue;
+        const size_t length = NameLength(*entry);
+        // Longer than the entry record can carry, a name no path could open: a cut name would
+        // lead elsewhere.
+        if (length >= kEntryNameSize) [[unlikely]] continue;
+        while (backslash < name + length) [[unlikely]] {
+            if (backslash >= name) {
+                std::replace(name, name + length, '\\', '/');
+                backslash = nextBackslash(name + length);
+            } else {
+                backslash = nextBackslash(name);
+            }
+        }
+        const auto index = [&] {
+            return static_cast<std::uint32_t>(listing.entries.size() +
+                                              static_cast<size_t>(out - first));
+        };
+        bool isFolder = entry->d_type == DT_DIR;
+        if (entry->d_type == DT_LNK) [[unlikely]] {
+            listing.links.push_back(index());
+        } else if (entry->d_type == DT_UNKNOWN) [[unlikely]] {
+            // Only where the file system does not give the type in the entry.
+            struct stat info {};
+            const bool known = fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) == 0;
+            isFolder = known && S_ISDIR(info.st_mode);
+            if (known && S_ISLNK(info.st_mode)) listing.links.push_back(index());
+        }
+        if constexpr (kMatching) {
+            if (pattern->Matches({name, length})) listing.matches.push_back(index());
+        }
+        std::construct_at(out++, FoundEntry{{name, length}, isFolder});
+    }
+    listing.entries.Added(static_cast<size_t>(out - first));
+    return *entry;
 }
 
 }  // namespace
@@ -84,14 +153,15 @@ bool FolderListing::Fresh() const {
     return complete && MonotonicNow() - readEnd < kFreshNs;
 }
 
-void EntryArray::Reserve(size_t more) {
-    if (capacity_ - size_ >= more) return;
+FoundEntry* EntryArray::Reserve(size_t more) {
+    if (capacity_ - size_ >= more) return entries_ + size_;
     const size_t capacity = std::max(size_ + more, 2 * capacity_);
     FoundEntry* grown = std::allocator<FoundEntry>().allocate(capacity);
     std::uninitialized_copy_n(entries_, size_, grown);
     Free();
     entries_ = grown;
     capacity_ = capacity;
+    return entries_ + size_;
 }
 
 bool FolderListing::IsLink(const Entry& entry) const {
@@ -158,43 +228,14 @@ DWORD ReadFolder(FolderListing& listing, int folder, dev_t device, bool atDriveR
             break;
         }
         listing.Keep(static_cast<size_t>(bytes));
-        // The system's spelling: "\" in a POSIX name is shown as "/" (a POSIX name holds no
-        // "/"). Rare: the next backslash of the records is looked for again only once passed
-        // (the records' binary fields hold such bytes too).
-        const char* const end = buffer + bytes;
-        const char* backslash =
-            static_cast<const char*>(std::memchr(buffer, '\\', static_cast<size_t>(bytes)));
-        std::int64_t lastOffset = 0;
-        listing.entries.Reserve(static_cast<size_t>(bytes) / kSmallestRecord);
-        for (ssize_t offset = 0; offset < bytes;) {
-            auto* entry = reinterpret_cast<dirent64*>(buffer + offset);
-            offset += entry->d_reclen;
-            lastOffset = entry->d_off;
-            char* const name = entry->d_name;
-            if (atDriveRoot && IsDotOrDotDot(name)) continue;
-            const size_t length = std::strlen(name);
-            // Longer than the entry record can carry, a name no path could open: a cut name
-            // would lead elsewhere.
-            if (length >= kEntryNameSize) continue;
-            bool isLink = false;
-            const bool isFolder = IsFolderEntry(folder, *entry, isLink);
-            if (backslash && backslash < name) {
-                backslash = static_cast<const char*>(
-                    std::memchr(name, '\\', static_cast<size_t>(end - name)));
-            }
-            if (backslash && backslash < name + length) {
-                std::replace(name, name + length, '\\', '/');
-                backslash = static_cast<const char*>(
-                    std::memchr(name + length, '\\', static_cast<size_t>(end - name - length)));
-            }
-            const auto index = static_cast<std::uint32_t>(listing.entries.size());
-            if (pattern && pattern->Matches({name, length})) listing.matches.push_back(index);
-            if (isLink) [[unlikely]] listing.links.push_back(index);
-            listing.entries.Add({name, length}, isFolder);
-        }
+        const dirent64& last =
+            pattern ? AddEntries<true>(listing, folder, buffer, static_cast<size_t>(bytes),
+                                       atDriveRoot, pattern)
+                    : AddEntries<false>(listing, folder, buffer, static_cast<size_t>(bytes),
+                                        atDriveRoot, nullptr);
         // The end is reached: ext4 tells it in the last entry's offset (the largest 64-bit
         // position), so the further read that would only return nothing is left out.
-        if (lastOffset == INT64_MAX && kind.ext4) {
+        if (last.d_off == INT64_MAX && kind.ext4) {
             complete = true;
             break;
         }

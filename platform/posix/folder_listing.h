@@ -34,12 +34,10 @@ public:
     const FoundEntry* end() const { return entries_ + size_; }
 
     void clear() { size_ = 0; }
-    // Room for `more` entries after those there.
-    void Reserve(size_t more);
-    // Within the room reserved.
-    void Add(std::string_view name, bool isFolder) {
-        std::construct_at(entries_ + size_++, FoundEntry{name, isFolder});
-    }
+    // Room for `more` entries after those there: where the next is made.
+    FoundEntry* Reserve(size_t more);
+    // The next `count` entries were made in the room reserved.
+    void Added(size_t count) { size_ += count; }
     void Release() {
         Free();
         entries_ = nullptr;

@@ -297,7 +297,7 @@ SearchHandle PosixFileSearch::FindFirstFileA(const char* fileName, WIN32_FIND_DA
     search.endMatch = search.nextMatch + listing->matches.size();
     search.listing = std::move(listing);
     // 31 bits, so that a handle is never negative.
-    search.generation = search.generation % 0x7FFFFFFF + 1;
+    search.generation = search.generation == 0x7FFFFFFF ? 1 : search.generation + 1;
     search.openGeneration = search.generation;
 
     if (!DeliverNext(search, findData)) {

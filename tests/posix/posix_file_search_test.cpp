@@ -295,6 +295,34 @@ TEST_F(PosixSearch, AFolderOfManyReadsKeepsEveryName) {
     EXPECT_EQ(Sorted(SearchAll(*files_, "C:\\big\\entry-7*").names), Sorted(sevens));
 }
 
+// A name's length is read off its record, whose size steps by eight bytes: every length
+// across several steps, the longest a name may be, and non-ASCII bytes, whole, one by one and
+// as the walk takes them.
+TEST_F(PosixSearch, NamesOfEveryLengthComeBackWhole) {
+    std::vector<std::string> expected{".", ".."};
+    for (size_t length = 1; length <= 40; ++length) {
+        std::string name(length, 'n');
+        name.back() = static_cast<char>('a' + length % 26);
+        expected.push_back(name);
+    }
+    expected.push_back(std::string(255, 'L'));
+    expected.push_back("\xc3\xa9t\xc3\xa9");    // été: ends in a byte of 0xA9
+    expected.push_back("caf\xc3\xa9\xff");       // not UTF-8
+    for (const std::string& name : expected) {
+        if (name != "." && name != "..") tree_.File("lengths/" + name);
+    }
+    EXPECT_EQ(Sorted(SearchAll(*files_, "C:\\lengths\\*.*").names), Sorted(expected));
+    WIN32_FIND_DATA entry{};
+    const SearchHandle handle = files_->FindFirstFileA("C:\\lengths\\*.*", &entry);
+    ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+    SearchResult inParts;
+    inParts.names.emplace_back(EntryName(entry));
+    inParts.folders.push_back(false);
+    AppendRestInParts(*files_, handle, inParts);
+    EXPECT_TRUE(files_->FindClose(handle));
+    EXPECT_EQ(Sorted(inParts.names), Sorted(expected));
+}
+
 // Only the drive's root stays open once a run is over, so that a disk it walked can be
 // unmounted at once.
 TEST_F(PosixSearch, NoFolderBelowTheDriveRootStaysOpenAfterARun) {
