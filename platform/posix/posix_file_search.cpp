@@ -74,7 +74,8 @@ std::shared_ptr<const FolderListing> PosixFileSearch::ListingAgain(char drive,
                                                                    WalkChain::Level& level,
                                                                    DWORD& error) {
     if (level.reads.back()->Fresh()) return level.reads.back();
-    FolderOpener::Opened opened = opener_.OpenWalked(drive, *drives_.Root(drive), level.physical);
+    FolderOpener::Opened opened =
+        opener_.OpenWalked(drive, *drives_.Root(drive), walk_.PhysicalOf(level));
     std::shared_ptr<FolderListing> listing = Read(opened, level.atDriveRoot, error);
     if (listing) walk_.Reread(level, listing);
     return listing;
@@ -85,23 +86,22 @@ std::shared_ptr<const FolderListing> PosixFileSearch::ListingOfSubfolder(
     const WalkChain::Level& parent = *place.level;
     const size_t depth = walk_.Depth();
     WalkChain::Level& level = walk_.Next(prefix);
-    level.physical.assign(parent.physical);
-    if (!level.physical.empty()) level.physical += '/';
-    const size_t nameStart = level.physical.size();
-    level.physical.append(place.name);
-    // Back to the POSIX spelling: "/" in a name stands for a backslash. Rare: looked for
-    // first.
-    if (std::memchr(place.name.data(), '/', place.name.size())) {
-        std::replace(level.physical.begin() + static_cast<std::ptrdiff_t>(nameStart),
-                     level.physical.end(), '/', '\\');
+    FolderOpener::Opened opened;
+    if (parent.folder.get() >= 0) {
+        // By its name in its parent, open while the walk is below it: the read's own name, a
+        // NUL after it, unless it holds a backslash (shown as "/"). Rare: looked for first.
+        const std::string_view name = place.entry->name;
+        const char* native = name.data();
+        if (std::memchr(name.data(), '/', name.size())) [[unlikely]] {
+            nativeName_.assign(name);
+            std::replace(nativeName_.begin(), nativeName_.end(), '/', '\\');
+            native = nativeName_.c_str();
+        }
+        opened = opener_.OpenChild(parent.folder.get(), parent.device, native);
+    } else {
+        // Below the levels held open: by its path from the drive's root.
+        opened = opener_.OpenWalked(drive, *drives_.Root(drive), walk_.PhysicalOf(level));
     }
-    // By its name in its parent, open while the walk is below it; by its path from the drive's
-    // root below the levels held open.
-    FolderOpener::Opened opened =
-        parent.folder.get() >= 0
-            ? opener_.OpenChild(parent.folder.get(), parent.device,
-                                level.physical.c_str() + nameStart)
-            : opener_.OpenWalked(drive, *drives_.Root(drive), level.physical);
     // A folder met again below itself: a loop of mounts, passed over as a link would be.
     if (opened.folder.get() >= 0 && opened.inode != 0 &&
         walk_.Holds(opened.device, opened.inode)) {
@@ -133,6 +133,7 @@ std::shared_ptr<const FolderListing> PosixFileSearch::ListingOfTyped(char drive,
     const size_t depth = walk_.Depth();
     WalkChain::Level& level = walk_.Next(prefix);
     level.physical = std::move(opened.physical);
+    level.physicalKnown = true;
     level.atDriveRoot = typed.atDriveRoot;
     level.typed = true;
     level.device = opened.device;

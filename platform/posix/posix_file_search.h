@@ -107,6 +107,7 @@ private:
     std::vector<std::shared_ptr<FolderListing>> listings_;
     size_t nextListing_ = 0;
     EntryReader reader_ = ReadEntries;
+    std::string nativeName_;  // a subfolder's name in the POSIX spelling, where it differs
     DWORD lastError_ = ERROR_SUCCESS;
 };
 

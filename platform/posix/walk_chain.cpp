@@ -1,5 +1,7 @@
 #include "platform/posix/walk_chain.h"
 
+#include <algorithm>
+
 namespace halvory::posix {
 
 namespace {
@@ -19,8 +21,8 @@ bool WalkedFolder(const FolderListing::Entry& entry) {
 
 }  // namespace
 
-bool WalkChain::ReadAsFolder(Level& parent, std::string_view name) {
-    if (parent.reads.empty()) return false;
+const FolderListing::Entry* WalkChain::ReadAsFolder(Level& parent, std::string_view name) {
+    if (parent.reads.empty()) return nullptr;
     // The walk enters the subfolders in the order of its read: the next one is found at once.
     // (A name of the read is plain: never "." or "..", never with a backslash.)
     const FolderListing& latest = *parent.reads.back();
@@ -29,15 +31,38 @@ bool WalkChain::ReadAsFolder(Level& parent, std::string_view name) {
         if (!WalkedFolder(entry)) continue;
         if (entry.name != name) break;
         parent.cursor = i + 1;
-        return true;
+        return &entry;
     }
-    if (!PlainName(name)) return false;
+    if (!PlainName(name)) return nullptr;
     for (const auto& read : parent.reads) {
         for (const FolderListing::Entry& entry : read->entries) {
-            if (entry.isFolder && entry.name == name) return true;
+            if (entry.isFolder && entry.name == name) return &entry;
         }
     }
-    return false;
+    return nullptr;
+}
+
+const std::string& WalkChain::PhysicalOf(Level& level) {
+    size_t index = 0;
+    while (levels_[index].get() != &level) ++index;
+    // Level 0 and every level a typed path entered know theirs; the walked ones below the
+    // nearest of those add their names, back in the POSIX spelling ("/" in a name stands for a
+    // backslash).
+    size_t known = index;
+    while (!levels_[known]->physicalKnown && known > 0) --known;
+    for (size_t i = known + 1; i <= index; ++i) {
+        const Level& above = *levels_[i - 1];
+        Level& here = *levels_[i];
+        here.physical.assign(above.physical);
+        if (!here.physical.empty()) here.physical += '/';
+        const size_t start = here.physical.size();
+        here.physical.append(here.prefix, above.prefix.size(),
+                             here.prefix.size() - above.prefix.size() - 1);
+        std::replace(here.physical.begin() + static_cast<std::ptrdiff_t>(start),
+                     here.physical.end(), '/', '\\');
+        here.physicalKnown = true;
+    }
+    return level.physical;
 }
 
 void WalkChain::Drop() {
@@ -72,7 +97,9 @@ WalkChain::Place WalkChain::Locate(std::string_view prefix) {
     }
     const std::string_view name =
         prefix.substr(top.prefix.size(), prefix.size() - top.prefix.size() - 1);
-    if (ReadAsFolder(top, name)) return {Step::Subfolder, &top, name};
+    if (const FolderListing::Entry* entry = ReadAsFolder(top, name)) {
+        return {Step::Subfolder, &top, name, entry};
+    }
     return {Step::Typed};
 }
 
@@ -84,6 +111,7 @@ WalkChain::Level& WalkChain::Next(std::string_view prefix) {
     level.cursor = 0;
     level.atDriveRoot = false;
     level.typed = false;
+    level.physicalKnown = false;
     level.device = 0;
     level.inode = 0;
     level.folder = FileDescriptor();

@@ -22,7 +22,10 @@ class WalkChain {
 public:
     struct Level {
         std::string prefix;    // the search string up to and including its last backslash
-        std::string physical;  // below the drive's root, "/" between names, no link in it
+        // Below the drive's root, "/" between names, no link in it: known for typed levels,
+        // made of the names above when asked for a walked one (PhysicalOf).
+        std::string physical;
+        bool physicalKnown = false;
         bool atDriveRoot = false;
         bool typed = false;  // entered by a typed path, not by the walk
         dev_t device = 0;
@@ -47,6 +50,8 @@ public:
         Step step;
         Level* level = nullptr;
         std::string_view name = {};  // Subfolder: the subfolder's name as the system spells it
+        // Subfolder: its entry in a read of `level`, its name followed by a NUL.
+        const FolderListing::Entry* entry = nullptr;
     };
 
     // Where a search whose text up to its last backslash is prefix stands. Drops the levels
@@ -63,12 +68,16 @@ public:
     bool Holds(dev_t device, ino_t inode) const;
     // The level read last given up, to be typed anew.
     Place Retype();
+    // Where the level (one of the chain, or the one Next gave) is below the drive's root, "/"
+    // between names; kept in it and in the levels above it.
+    const std::string& PhysicalOf(Level& level);
     // Closes every level's folder; the levels stay, for a search of the folder read last.
     void LetGoOfFolders();
     size_t Depth() const { return depth_; }
 
 private:
-    static bool ReadAsFolder(Level& parent, std::string_view name);
+    // The entry of a folder named name in a read of parent; nullptr when there is none.
+    static const FolderListing::Entry* ReadAsFolder(Level& parent, std::string_view name);
     Level& Top() { return *levels_[depth_ - 1]; }
     void Drop();
 

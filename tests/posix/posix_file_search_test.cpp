@@ -412,6 +412,19 @@ TEST_F(PosixSearch, SecondSearchSeesAChangeRightAfterAChangeBeforeTheFirst) {
     EXPECT_EQ(names, (std::vector<std::string>{"first.txt", "second.txt"}));
 }
 
+// A folder the walk entered, searched again once its read has aged, is read again from its
+// path: the names the walk came down by, a backslash in one of them too.
+TEST_F(PosixSearch, ALateSearchOfAWalkedFolderReadsItAgain) {
+    tree_.File("A/back\\slash/first.txt");
+    ASSERT_TRUE(SearchAll(*files_, "C:\\*.*").opened);
+    ASSERT_TRUE(SearchAll(*files_, "C:\\A\\*.*").opened);
+    ASSERT_TRUE(SearchAll(*files_, "C:\\A\\back/slash\\*.*").opened);
+    tree_.File("A/back\\slash/second.txt");
+    LetTheReadAge();
+    EXPECT_EQ(Sorted(SearchAll(*files_, "C:\\A\\back/slash\\*.txt").names),
+              (std::vector<std::string>{"first.txt", "second.txt"}));
+}
+
 TEST_F(PosixSearch, SecondSearchSeesAFolderReplacedSinceTheFirst) {
     tree_.File("A/before.txt");
     SearchAll(*files_, "C:\\A\\*.*");
