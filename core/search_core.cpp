@@ -88,8 +88,8 @@ void SearchCore::WalkFolder(const std::string& path, PathFrom from) {
     // This folder's level, taken before the pump: a walk the pump might run goes below it.
     const size_t depth = depth_;
     const Deeper deeper(depth_);
-    if (levels_.size() <= depth) levels_.resize(depth + 1);
-    Level& level = levels_[depth];
+    if (levels_.size() <= depth) levels_.push_back(std::make_unique<Level>());
+    Level& level = *levels_[depth];
     level.text.assign(kSearching).append(path).append(kEverything);
     toolkit_.StripClear();
     toolkit_.StripPrint(std::string_view(level.text).substr(0, kSearching.size() + path.size()));

@@ -2,9 +2,10 @@
 // Files). These are procedures of the main window: the window derives from this class.
 #pragma once
 
-#include <deque>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/search_state.h"
 #include "platform/file_search.h"
@@ -45,7 +46,7 @@ private:
     // Storage of one depth of the walk, kept for the next folder at that depth so that a
     // folder costs no allocation once the walk has been that deep: its strip line and search
     // for every entry in one text ("Searching PATH*.*"), the subfolders collected, the match
-    // lines and the path of the subfolder entered. A deque, so that a deeper level never
+    // lines and the path of the subfolder entered. Each apart, so that a deeper level never
     // moves the path a shallower one is walking.
     struct Level {
         std::string text;
@@ -58,7 +59,7 @@ private:
     void WalkFolder(const std::string& path, PathFrom from);
     void ListMatches(const std::string& path, std::string& line, PathFrom from);
 
-    std::deque<Level> levels_;
+    std::vector<std::unique_ptr<Level>> levels_;
     size_t depth_ = 0;
     // The lister's search string, used for its FindFirstFileA call only.
     std::string matchText_;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/file_search.h"
@@ -78,6 +79,8 @@ public:
 
     // Forgets the entries, keeping the storage of a folder of usual size.
     void Clear();
+    // Whether anything holds the listing (see ListingRef).
+    bool Held() const { return holders_ != 0; }
     // Room for a read of `bytes` (at most kReadRoom) after the records kept, and the read's
     // bytes kept. Records once kept never move, so that the entries can point into them.
     static constexpr size_t kReadRoom = 32768;
@@ -85,11 +88,46 @@ public:
     void Keep(size_t bytes) { used_ += bytes; }
 
 private:
+    friend class ListingRef;
+    // ListingRefs to the listing: counted by hand, the search being single-threaded.
+    mutable std::uint32_t holders_ = 0;
     // The records as getdents64 gave them, in blocks: the names are used where they lie.
     static constexpr size_t kBlockSize = 2 * kReadRoom;
     std::vector<std::unique_ptr<char[]>> blocks_;
     size_t block_ = 0;  // the block being filled
     size_t used_ = 0;   // of it
+};
+
+// A hold on a listing of a pool, which gives a listing nobody holds to the next read.
+class ListingRef {
+public:
+    ListingRef() = default;
+    explicit ListingRef(const FolderListing* listing) : listing_(listing) { Hold(); }
+    ListingRef(const ListingRef& other) : listing_(other.listing_) { Hold(); }
+    ListingRef(ListingRef&& other) noexcept : listing_(std::exchange(other.listing_, nullptr)) {}
+    ListingRef& operator=(const ListingRef& other) {
+        ListingRef(other).Swap(*this);
+        return *this;
+    }
+    ListingRef& operator=(ListingRef&& other) noexcept {
+        ListingRef(std::move(other)).Swap(*this);
+        return *this;
+    }
+    ~ListingRef() {
+        if (listing_) --listing_->holders_;
+    }
+
+    const FolderListing& operator*() const { return *listing_; }
+    const FolderListing* operator->() const { return listing_; }
+    explicit operator bool() const { return listing_ != nullptr; }
+    void reset() { ListingRef().Swap(*this); }
+
+private:
+    void Hold() {
+        if (listing_) ++listing_->holders_;
+    }
+    void Swap(ListingRef& other) noexcept { std::swap(listing_, other.listing_); }
+    const FolderListing* listing_ = nullptr;
 };
 
 // The kernel's error value for an errno of a failed open.

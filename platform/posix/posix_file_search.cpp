@@ -42,46 +42,45 @@ DWORD PosixFileSearch::GetLogicalDrives() {
     return drives_.Mask();
 }
 
-std::shared_ptr<FolderListing> PosixFileSearch::UnusedListing() {
+FolderListing& PosixFileSearch::UnusedListing() {
     // Held by the chain's levels and the open searches only. Looked for from the one given out
     // last: a walk that goes on with the next subfolder of the same folder has let it go.
     const size_t count = listings_.size();
     for (size_t tried = 0, i = nextListing_; tried < count; ++tried) {
-        if (listings_[i].use_count() == 1) {
+        if (!listings_[i]->Held()) {
             nextListing_ = i;
-            return listings_[i];
+            return *listings_[i];
         }
         if (++i == count) i = 0;
     }
     nextListing_ = count;
-    return listings_.emplace_back(std::make_shared<FolderListing>());
+    return *listings_.emplace_back(std::make_unique<FolderListing>());
 }
 
-std::shared_ptr<FolderListing> PosixFileSearch::Read(FolderOpener::Opened& opened,
-                                                     bool atDriveRoot, DWORD& error) {
+ListingRef PosixFileSearch::Read(FolderOpener::Opened& opened, bool atDriveRoot, DWORD& error) {
     if (opened.folder.get() < 0) {
         error = ErrorFromErrno(opened.error);
-        return nullptr;
+        return {};
     }
-    std::shared_ptr<FolderListing> listing = UnusedListing();
-    error = ReadFolder(*listing, opened.folder.get(), opened.device, atDriveRoot,
+    FolderListing& listing = UnusedListing();
+    error = ReadFolder(listing, opened.folder.get(), opened.device, atDriveRoot,
                        opener_.Kinds(), listerPattern_, reader_);
-    if (error != ERROR_SUCCESS) return nullptr;
-    return listing;
+    if (error != ERROR_SUCCESS) return {};
+    return ListingRef(&listing);
 }
 
-std::shared_ptr<const FolderListing> PosixFileSearch::ListingAgain(char drive,
+ListingRef PosixFileSearch::ListingAgain(char drive,
                                                                    WalkChain::Level& level,
                                                                    DWORD& error) {
     if (level.reads.back()->Fresh()) return level.reads.back();
     FolderOpener::Opened opened =
         opener_.OpenWalked(drive, *drives_.Root(drive), walk_.PhysicalOf(level));
-    std::shared_ptr<FolderListing> listing = Read(opened, level.atDriveRoot, error);
+    ListingRef listing = Read(opened, level.atDriveRoot, error);
     if (listing) walk_.Reread(level, listing);
     return listing;
 }
 
-std::shared_ptr<const FolderListing> PosixFileSearch::ListingOfSubfolder(
+ListingRef PosixFileSearch::ListingOfSubfolder(
     char drive, std::string_view prefix, const WalkChain::Place& place, DWORD& error) {
     const WalkChain::Level& parent = *place.level;
     const size_t depth = walk_.Depth();
@@ -106,22 +105,22 @@ std::shared_ptr<const FolderListing> PosixFileSearch::ListingOfSubfolder(
     if (opened.folder.get() >= 0 && opened.inode != 0 &&
         walk_.Holds(opened.device, opened.inode)) {
         error = ERROR_PATH_NOT_FOUND;
-        return nullptr;
+        return {};
     }
     level.device = opened.device;
     level.inode = opened.inode;
-    std::shared_ptr<FolderListing> listing = Read(opened, false, error);
+    ListingRef listing = Read(opened, false, error);
     if (listing) Enter(level, depth, opened, listing);
     return listing;
 }
 
 void PosixFileSearch::Enter(WalkChain::Level& level, size_t depth, FolderOpener::Opened& opened,
-                            std::shared_ptr<FolderListing> listing) {
+                            const ListingRef& listing) {
     if (depth < WalkChain::kLevelsHeldOpen) level.folder = std::move(opened.folder);
-    walk_.Enter(std::move(listing));
+    walk_.Enter(listing);
 }
 
-std::shared_ptr<const FolderListing> PosixFileSearch::ListingOfTyped(char drive,
+ListingRef PosixFileSearch::ListingOfTyped(char drive,
                                                                      std::string_view prefix,
                                                                      const ResolvedSearch& typed,
                                                                      DWORD& error) {
@@ -138,7 +137,7 @@ std::shared_ptr<const FolderListing> PosixFileSearch::ListingOfTyped(char drive,
     level.typed = true;
     level.device = opened.device;
     level.inode = opened.inode;
-    std::shared_ptr<FolderListing> listing = Read(opened, typed.atDriveRoot, error);
+    ListingRef listing = Read(opened, typed.atDriveRoot, error);
     if (listing) Enter(level, depth, opened, listing);
     return listing;
 }
@@ -237,7 +236,7 @@ SearchHandle PosixFileSearch::FindFirstFileA(const char* fileName, WIN32_FIND_DA
     }
     DWORD error = ERROR_SUCCESS;
     std::string_view pattern = text.substr(prefix.size());
-    std::shared_ptr<const FolderListing> listing;
+    ListingRef listing;
     switch (place.step) {
         case WalkChain::Step::Same:
             listing = ListingAgain(text[0], *place.level, error);
@@ -287,10 +286,11 @@ SearchHandle PosixFileSearch::FindFirstFileA(const char* fileName, WIN32_FIND_DA
         searchSlots_.emplace_back();
     }
     Search& search = searchSlots_[slot];
-    search.pattern = compiled;
+    // A search that matches everything tests no name.
+    if (!everything) search.pattern = compiled;
     search.everything = everything;
     // The lister's search of the folder just walked: its matches were found in the read.
-    search.byMatches = listing->matchedWith == search.pattern;
+    search.byMatches = !everything && listing->matchedWith == compiled;
     search.entries = listing->entries.data();
     search.next = search.entries;
     search.end = search.entries + listing->entries.size();

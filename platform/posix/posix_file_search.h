@@ -38,7 +38,7 @@ public:
 
 private:
     struct Search {
-        std::shared_ptr<const FolderListing> listing;
+        ListingRef listing;
         std::shared_ptr<const NamePattern> pattern;
         // What is still to hand out, in the listing held above: its entries from next, each
         // tested against the pattern unless it matches everything, or (byMatches) the matches
@@ -59,24 +59,24 @@ private:
     // The folder's entries, for each of the three places a search can stand.
     // The folder read last, searched again: its read when that is fresh, so that a folder
     // walked and then searched for a pattern is read once.
-    std::shared_ptr<const FolderListing> ListingAgain(char drive, WalkChain::Level& level,
+    ListingRef ListingAgain(char drive, WalkChain::Level& level,
                                                       DWORD& error);
     // A subfolder the walk enters, named in its parent's read.
-    std::shared_ptr<const FolderListing> ListingOfSubfolder(char drive, std::string_view prefix,
+    ListingRef ListingOfSubfolder(char drive, std::string_view prefix,
                                                             const WalkChain::Place& place,
                                                             DWORD& error);
     // A typed folder, as the resolver made it out.
-    std::shared_ptr<const FolderListing> ListingOfTyped(char drive, std::string_view prefix,
+    ListingRef ListingOfTyped(char drive, std::string_view prefix,
                                                         const ResolvedSearch& typed,
                                                         DWORD& error);
     // The level, at depth in the chain, takes the folder read into listing.
     void Enter(WalkChain::Level& level, size_t depth, FolderOpener::Opened& opened,
-               std::shared_ptr<FolderListing> listing);
+               const ListingRef& listing);
     // Reads the opened folder into a listing of the pool; nullptr with the error if it fails.
-    std::shared_ptr<FolderListing> Read(FolderOpener::Opened& opened, bool atDriveRoot,
+    ListingRef Read(FolderOpener::Opened& opened, bool atDriveRoot,
                                         DWORD& error);
     // A listing nobody holds, its storage kept from the folder it held before.
-    std::shared_ptr<FolderListing> UnusedListing();
+    FolderListing& UnusedListing();
     // The compiled pattern, made again only when the pattern changes; valid until the next
     // call.
     const std::shared_ptr<const NamePattern>& Compiled(std::string_view pattern);
@@ -90,6 +90,10 @@ private:
     // The resolution of the typed search opened last.
     ResolvedSearch typed_;
     FolderOpener opener_;
+    // The pool of listings, before the chain and the searches that hold them, so that it
+    // outlives them.
+    std::vector<std::unique_ptr<FolderListing>> listings_;
+    size_t nextListing_ = 0;
     WalkChain walk_;
     std::vector<Search> searchSlots_;
     std::vector<size_t> freeSlots_;
@@ -104,8 +108,6 @@ private:
     // The pattern the lister searched the walk's last folder for: applied to each folder's
     // entries as the walk reads it. Forgotten when a walk begins.
     std::shared_ptr<const NamePattern> listerPattern_;
-    std::vector<std::shared_ptr<FolderListing>> listings_;
-    size_t nextListing_ = 0;
     EntryReader reader_ = ReadEntries;
     std::string nativeName_;  // a subfolder's name in the POSIX spelling, where it differs
     DWORD lastError_ = ERROR_SUCCESS;

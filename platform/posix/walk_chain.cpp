@@ -118,7 +118,7 @@ WalkChain::Level& WalkChain::Next(std::string_view prefix) {
     return level;
 }
 
-void WalkChain::Enter(std::shared_ptr<const FolderListing> read) {
+void WalkChain::Enter(ListingRef read) {
     levels_[depth_++]->reads.push_back(std::move(read));
 }
 
@@ -135,7 +135,7 @@ WalkChain::Place WalkChain::Retype() {
     return {Step::Typed};
 }
 
-void WalkChain::Reread(Level& level, std::shared_ptr<const FolderListing> read) {
+void WalkChain::Reread(Level& level, ListingRef read) {
     if (level.reads.size() >= kReadsKept) level.reads.erase(level.reads.begin());
     level.reads.push_back(std::move(read));
     level.cursor = 0;

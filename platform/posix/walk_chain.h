@@ -31,7 +31,7 @@ public:
         dev_t device = 0;
         ino_t inode = 0;  // 0 when not asked
         // The reads of the folder since it was entered, the latest last.
-        std::vector<std::shared_ptr<const FolderListing>> reads;
+        std::vector<ListingRef> reads;
         // Where the next subfolder the walk enters is looked for first, in the latest read.
         size_t cursor = 0;
         // The folder itself, kept open while the walk is below it, so that each subfolder is
@@ -60,9 +60,9 @@ public:
     // The level a folder entered now takes, below those kept; kept once Enter is called, and
     // its storage reused otherwise. The levels above it stay where they are.
     Level& Next(std::string_view prefix);
-    void Enter(std::shared_ptr<const FolderListing> read);
+    void Enter(ListingRef read);
     // Another read of the folder of the level read last.
-    void Reread(Level& level, std::shared_ptr<const FolderListing> read);
+    void Reread(Level& level, ListingRef read);
     // Whether the folder is already on the chain (known by its inode), as a bind mount of a
     // folder into itself would make it.
     bool Holds(dev_t device, ino_t inode) const;
