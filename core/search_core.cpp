@@ -165,7 +165,9 @@ void SearchCore::ListMatches(const std::string& path, std::string& line, PathFro
     // the line, so that every line is the real path of its entry.
     line.reserve(path.size() + MAX_PATH);
     line.assign(path);
-    AppendFolderPart(line, FolderPartOf(searched));
+    // Nearly always a bare pattern, in a walked folder's path, which ends in a backslash.
+    const std::string_view folderPart = FolderPartOf(searched);
+    if (!folderPart.empty() || !line.ends_with('\\')) AppendFolderPart(line, folderPart);
     const size_t folderLength = line.size();
     do {
         toolkit_.DoEvents();
