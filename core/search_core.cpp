@@ -73,6 +73,19 @@ private:
     size_t& depth_;
 };
 
+// Takes off what a walk or a search added to a text, however it ends.
+class Truncate {
+public:
+    explicit Truncate(std::string& text) : text_(text), size_(text.size()) {}
+    Truncate(const Truncate&) = delete;
+    Truncate& operator=(const Truncate&) = delete;
+    ~Truncate() { text_.resize(size_); }
+
+private:
+    std::string& text_;
+    size_t size_;
+};
+
 }  // namespace
 
 void SearchCore::WalkFolder(const std::string& path) {
@@ -81,28 +94,33 @@ void SearchCore::WalkFolder(const std::string& path) {
         FileSearch& files;
         ~EndOfWalk() { files.EndOfWalk(); }
     } end{files_};
-    WalkFolder(path, PathFrom::Caller);
+    const Truncate restore(walkText_);
+    walkText_.append(kSearching).append(path);
+    WalkFolder(walkText_.size() - path.size(), PathFrom::Caller);
 }
 
-void SearchCore::WalkFolder(const std::string& path, PathFrom from) {
+void SearchCore::WalkFolder(size_t pathStart, PathFrom from) {
+    const size_t pathEnd = walkText_.size();
     // This folder's level, taken before the pump: a walk the pump might run goes below it.
     const size_t depth = depth_;
     const Deeper deeper(depth_);
     if (levels_.size() <= depth) levels_.push_back(std::make_unique<Level>());
     Level& level = *levels_[depth];
-    level.text.assign(kSearching).append(path).append(kEverything);
     toolkit_.StripClear();
-    toolkit_.StripPrint(std::string_view(level.text).substr(0, kSearching.size() + path.size()));
+    toolkit_.StripPrint(std::string_view(walkText_).substr(pathStart - kSearching.size(),
+                                                           pathEnd - pathStart + kSearching.size()));
     toolkit_.DoEvents();
     if (!state_.Running) return;
 
     // The collected subfolder names, each ended by a NUL (which no name holds), in order.
     std::string& SubFolders = level.subFolders;
     SubFolders.clear();
+    walkText_.append(kEverything);
     // A path the walk made of names a search gave holds no NUL, nor does "*.*".
-    const size_t checkFrom = from == PathFrom::Walk ? level.text.size() : 0;
+    const size_t checkFrom = from == PathFrom::Walk ? walkText_.size() : pathStart;
     state_.WalkHandle =
-        FindFirstAtEnd(files_, level.text, kSearching.size(), &state_.FindData, checkFrom);
+        FindFirstAtEnd(files_, walkText_, pathStart, &state_.FindData, checkFrom);
+    walkText_.resize(pathEnd);
     if (state_.WalkHandle != INVALID_HANDLE_VALUE) {
         // Closed also when collecting a name fails to allocate and abandons the walk.
         OpenSearch search(files_, state_.WalkHandle);
@@ -130,41 +148,45 @@ void SearchCore::WalkFolder(const std::string& path, PathFrom from) {
 
     if (state_.FindMode) {
         toolkit_.SendMessageA(state_.ListWindow, WM_SETREDRAW, 0, 0);
-        ListMatches(path, level.line, from);
+        ListMatches(pathStart, level.line, from);
         toolkit_.SendMessageA(state_.ListWindow, WM_VSCROLL, SB_BOTTOM, 0);
         toolkit_.SendMessageA(state_.ListWindow, WM_SETREDRAW, 1, 0);
     }
 
     // No check of Running here: after a stop each collected subfolder still shows its
     // "Searching " line once and returns at the check above.
-    std::string& child = level.child;
     for (size_t start = 0; start < SubFolders.size();) {
         const size_t end = SubFolders.find('\0', start);
-        child.assign(path).append(SubFolders, start, end - start).push_back('\\');
-        WalkFolder(child, PathFrom::Walk);
+        walkText_.append(SubFolders, start, end - start).push_back('\\');
+        WalkFolder(pathStart, PathFrom::Walk);
+        walkText_.resize(pathEnd);
         start = end + 1;
     }
 }
 
 void SearchCore::ListMatches(const std::string& path) {
+    const Truncate restore(walkText_);
+    walkText_.append(path);
     std::string line;
-    ListMatches(path, line, PathFrom::Caller);
+    ListMatches(walkText_.size() - path.size(), line, PathFrom::Caller);
 }
 
-void SearchCore::ListMatches(const std::string& path, std::string& line, PathFrom from) {
+void SearchCore::ListMatches(size_t pathStart, std::string& line, PathFrom from) {
+    const size_t pathEnd = walkText_.size();
     // A pattern that begins with a drive named the folder the walk started on; each folder is
     // searched for what follows it.
     const std::string_view searched = SearchedPart(state_.FileSpec);
-    matchText_.assign(path).append(searched);
-    state_.MatchHandle = FindFirstAtEnd(files_, matchText_, 0, &state_.FindData,
-                                        from == PathFrom::Walk ? path.size() : 0);
+    walkText_.append(searched);
+    state_.MatchHandle = FindFirstAtEnd(files_, walkText_, pathStart, &state_.FindData,
+                                        from == PathFrom::Walk ? pathEnd : pathStart);
+    walkText_.resize(pathEnd);
     if (state_.MatchHandle == INVALID_HANDLE_VALUE) return;
     OpenSearch search(files_, state_.MatchHandle);
 
     // The folder that was searched: a pattern's folder part ("sub\", "..\") is resolved into
     // the line, so that every line is the real path of its entry.
-    line.reserve(path.size() + MAX_PATH);
-    line.assign(path);
+    line.reserve(pathEnd - pathStart + MAX_PATH);
+    line.assign(walkText_, pathStart, pathEnd - pathStart);
     // Nearly always a bare pattern, in a walked folder's path, which ends in a backslash.
     const std::string_view folderPart = FolderPartOf(searched);
     if (!folderPart.empty() || !line.ends_with('\\')) AppendFolderPart(line, folderPart);

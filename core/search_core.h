@@ -44,25 +44,25 @@ protected:
 
 private:
     // Storage of one depth of the walk, kept for the next folder at that depth so that a
-    // folder costs no allocation once the walk has been that deep: its strip line and search
-    // for every entry in one text ("Searching PATH*.*"), the subfolders collected, the match
-    // lines and the path of the subfolder entered. Each apart, so that a deeper level never
-    // moves the path a shallower one is walking.
+    // folder costs no allocation once the walk has been that deep: the subfolders collected
+    // and the match lines. Each apart, so that a deeper level never moves a shallower one's.
     struct Level {
-        std::string text;
         std::string subFolders;
         std::string line;
-        std::string child;
     };
     // A path the walk made itself, of names searches gave, or one a caller gave.
     enum class PathFrom { Walk, Caller };
-    void WalkFolder(const std::string& path, PathFrom from);
-    void ListMatches(const std::string& path, std::string& line, PathFrom from);
+    // The folder whose path is walkText_ from pathStart to its end, "Searching " before it.
+    void WalkFolder(size_t pathStart, PathFrom from);
+    void ListMatches(size_t pathStart, std::string& line, PathFrom from);
 
     std::vector<std::unique_ptr<Level>> levels_;
     size_t depth_ = 0;
-    // The lister's search string, used for its FindFirstFileA call only.
-    std::string matchText_;
+    // "Searching " and the path of the folder being walked: a subfolder's walk adds its name,
+    // a search its pattern, and each takes them off again. A walk that a pump runs begins
+    // after the end and leaves it as it found it. Positions in it, not pointers, are kept
+    // across a pump or a deeper walk: it may move as it grows.
+    std::string walkText_;
 };
 
 }  // namespace halvory

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,26 @@ TEST_F(FolderWalk, StopDuringAVisitsPumpSkipsThatFolderButShowsItsSiblings) {
     const auto opened = std::find(files_.opened.begin(), files_.opened.end(), stopAt + "*.*");
     EXPECT_EQ(opened, files_.opened.end()) << "the stopped folder was opened";
     EXPECT_EQ(State().FileCount, 0);
+}
+
+// A walk that a pump runs, in the middle of another, leaves the other's paths whole: the
+// folders after it are visited under their own paths, and both walks' files are counted.
+TEST_F(FolderWalk, AWalkRunByAPumpLeavesTheWalkAroundItWhole) {
+    tree_.Files({"A/B1/x", "A/B2/y", "A/B2/C/z", "Elsewhere/deeper/w"});
+    const std::vector<std::string> all = ExpectedVisits();
+    std::vector<std::string> outer;
+    std::copy_if(all.begin(), all.end(), std::back_inserter(outer),
+                 [](const std::string& path) { return path.rfind("C:\\A\\", 0) == 0; });
+    ASSERT_EQ(outer.size(), 4u);
+    toolkit_.AtPumpAfterStrip("Searching " + outer[1], [this] { core_.WalkFolder("C:\\Elsewhere\\"); });
+
+    Count("C:\\A\\");
+
+    std::vector<std::string> expected(outer.begin(), outer.begin() + 2);
+    expected.insert(expected.end(), {"C:\\Elsewhere\\", "C:\\Elsewhere\\deeper\\"});
+    expected.insert(expected.end(), outer.begin() + 2, outer.end());
+    EXPECT_EQ(Visits(), expected);
+    EXPECT_EQ(State().FileCount, 4);
 }
 
 TEST_F(FolderWalk, SymbolicLinkLoopsEnd) {
