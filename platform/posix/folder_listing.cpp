@@ -61,10 +61,11 @@ bool IsDotOrDotDot(const char* name) {
 }
 
 // Adds the entries of one read's records to the listing, noting the links and (kMatching) the
-// entries the pattern matches; returns the last record.
-template <bool kMatching>
+// entries the pattern matches; at a drive root "." and ".." are left out. Returns the last
+// record.
+template <bool kMatching, bool kAtDriveRoot>
 const dirent64& AddEntries(FolderListing& listing, int folder, char* records, size_t bytes,
-                           bool atDriveRoot, const NamePattern* pattern) {
+                           const NamePattern* pattern) {
     char* const end = records + bytes;
     // The system's spelling: "\" in a POSIX name is shown as "/" (a POSIX name holds no "/").
     // Rare: the records' next backslash is looked for again only once passed (their binary
@@ -81,7 +82,7 @@ const dirent64& AddEntries(FolderListing& listing, int folder, char* records, si
     for (char* record = records; record < end; record += entry->d_reclen) {
         entry = reinterpret_cast<const dirent64*>(record);
         char* const name = record + offsetof(dirent64, d_name);
-        if (atDriveRoot && IsDotOrDotDot(name)) continue;
+        if (kAtDriveRoot && IsDotOrDotDot(name)) continue;
         const size_t length = NameLength(*entry);
         // Longer than the entry record can carry, a name no path could open: a cut name would
         // lead elsewhere.
@@ -98,15 +99,19 @@ const dirent64& AddEntries(FolderListing& listing, int folder, char* records, si
             return static_cast<std::uint32_t>(listing.entries.size() +
                                               static_cast<size_t>(out - first));
         };
-        bool isFolder = entry->d_type == DT_DIR;
-        if (entry->d_type == DT_LNK) [[unlikely]] {
-            listing.links.push_back(index());
-        } else if (entry->d_type == DT_UNKNOWN) [[unlikely]] {
-            // Only where the file system does not give the type in the entry.
-            struct stat info {};
-            const bool known = fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) == 0;
-            isFolder = known && S_ISDIR(info.st_mode);
-            if (known && S_ISLNK(info.st_mode)) listing.links.push_back(index());
+        const unsigned char type = entry->d_type;
+        bool isFolder = type == DT_DIR;
+        // Files and folders, nearly every entry, are told apart at once.
+        if (type != DT_REG && !isFolder) [[unlikely]] {
+            if (type == DT_LNK) {
+                listing.links.push_back(index());
+            } else if (type == DT_UNKNOWN) {
+                // Only where the file system does not give the type in the entry.
+                struct stat info {};
+                const bool known = fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) == 0;
+                isFolder = known && S_ISDIR(info.st_mode);
+                if (known && S_ISLNK(info.st_mode)) listing.links.push_back(index());
+            }
         }
         if constexpr (kMatching) {
             if (pattern->Matches({name, length})) listing.matches.push_back(index());
@@ -228,11 +233,12 @@ DWORD ReadFolder(FolderListing& listing, int folder, dev_t device, bool atDriveR
             break;
         }
         listing.Keep(static_cast<size_t>(bytes));
+        const auto size = static_cast<size_t>(bytes);
         const dirent64& last =
-            pattern ? AddEntries<true>(listing, folder, buffer, static_cast<size_t>(bytes),
-                                       atDriveRoot, pattern)
-                    : AddEntries<false>(listing, folder, buffer, static_cast<size_t>(bytes),
-                                        atDriveRoot, nullptr);
+            atDriveRoot ? (pattern ? AddEntries<true, true>(listing, folder, buffer, size, pattern)
+                                   : AddEntries<false, true>(listing, folder, buffer, size, pattern))
+                        : (pattern ? AddEntries<true, false>(listing, folder, buffer, size, pattern)
+                                   : AddEntries<false, false>(listing, folder, buffer, size, pattern));
         // The end is reached: ext4 tells it in the last entry's offset (the largest 64-bit
         // position), so the further read that would only return nothing is left out.
         if (last.d_off == INT64_MAX && kind.ext4) {
