@@ -124,16 +124,26 @@ void SearchCore::WalkFolder(size_t pathStart, PathFrom from) {
     if (state_.WalkHandle != INVALID_HANDLE_VALUE) {
         // Closed also when collecting a name fails to allocate and abandons the walk.
         OpenSearch search(files_, state_.WalkHandle);
+        // Counted here and added to the totals however the loop ends.
+        struct Counts {
+            SearchState& state;
+            std::int64_t folders = 0, files = 0;
+            ~Counts() {
+                if (state.FindMode) return;
+                state.FolderCount += folders;
+                state.FileCount += files;
+            }
+        } counts{state_};
         const auto collect = [&](std::string_view name, bool isFolder) {
             if (isFolder) {
                 // Drops "." and "..", and every folder whose name begins with a full stop
                 // together with all below it.
                 if (!name.starts_with('.')) {
-                    if (!state_.FindMode) ++state_.FolderCount;
+                    ++counts.folders;
                     SubFolders.append(name).push_back('\0');
                 }
-            } else if (!state_.FindMode) {
-                ++state_.FileCount;
+            } else {
+                ++counts.files;
             }
         };
         const WIN32_FIND_DATA& first = state_.FindData;
