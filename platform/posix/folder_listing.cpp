@@ -158,8 +158,12 @@ bool FolderListing::Fresh() const {
     return complete && MonotonicNow() - readEnd < kFreshNs;
 }
 
-FoundEntry* EntryArray::Reserve(size_t more) {
-    if (capacity_ - size_ >= more) return entries_ + size_;
+[[gnu::always_inline]] inline FoundEntry* EntryArray::Reserve(size_t more) {
+    if (capacity_ - size_ >= more) [[likely]] return entries_ + size_;
+    return Grow(more);
+}
+
+FoundEntry* EntryArray::Grow(size_t more) {
     const size_t capacity = std::max(size_ + more, 2 * capacity_);
     FoundEntry* grown = std::allocator<FoundEntry>().allocate(capacity);
     std::uninitialized_copy_n(entries_, size_, grown);
@@ -175,7 +179,7 @@ bool FolderListing::IsLink(const Entry& entry) const {
     return std::binary_search(links.begin(), links.end(), index);
 }
 
-void FolderListing::Clear() {
+[[gnu::always_inline]] inline void FolderListing::Clear() {
     entries.clear();
     links.clear();
     matches.clear();
@@ -194,7 +198,7 @@ void FolderListing::Clear() {
     }
 }
 
-char* FolderListing::Room(size_t bytes) {
+[[gnu::always_inline]] inline char* FolderListing::Room(size_t bytes) {
     // A block too full for the read is left as it is; the next one takes the read.
     if (block_ < blocks_.size() && kBlockSize - used_ < bytes) {
         ++block_;

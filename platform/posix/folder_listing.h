@@ -37,6 +37,7 @@ public:
     void clear() { size_ = 0; }
     // Room for `more` entries after those there: where the next is made.
     FoundEntry* Reserve(size_t more);
+    FoundEntry* Grow(size_t more);
     // The next `count` entries were made in the room reserved.
     void Added(size_t count) { size_ += count; }
     void Release() {

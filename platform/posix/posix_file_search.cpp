@@ -42,7 +42,7 @@ DWORD PosixFileSearch::GetLogicalDrives() {
     return drives_.Mask();
 }
 
-FolderListing& PosixFileSearch::UnusedListing() {
+inline FolderListing& PosixFileSearch::UnusedListing() {
     // Held by the chain's levels and the open searches only. Looked for from the one given out
     // last: a walk that goes on with the next subfolder of the same folder has let it go.
     const size_t count = listings_.size();
@@ -114,7 +114,7 @@ ListingRef PosixFileSearch::ListingOfSubfolder(
     return listing;
 }
 
-void PosixFileSearch::Enter(WalkChain::Level& level, size_t depth, FolderOpener::Opened& opened,
+inline void PosixFileSearch::Enter(WalkChain::Level& level, size_t depth, FolderOpener::Opened& opened,
                             const ListingRef& listing) {
     if (depth < WalkChain::kLevelsHeldOpen) level.folder = std::move(opened.folder);
     walk_.Enter(listing);

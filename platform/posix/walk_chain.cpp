@@ -65,7 +65,7 @@ const std::string& WalkChain::PhysicalOf(Level& level) {
     return level.physical;
 }
 
-void WalkChain::Drop() {
+inline void WalkChain::Drop() {
     Top().reads.clear();
     Top().folder = FileDescriptor();
     --depth_;
