@@ -107,8 +107,8 @@ void SearchCore::WalkFolder(size_t pathStart, PathFrom from) {
     if (levels_.size() <= depth) levels_.push_back(std::make_unique<Level>());
     Level& level = *levels_[depth];
     toolkit_.StripClear();
-    toolkit_.StripPrint(std::string_view(walkText_).substr(pathStart - kSearching.size(),
-                                                           pathEnd - pathStart + kSearching.size()));
+    const size_t lineStart = pathStart - kSearching.size();
+    toolkit_.StripPrint(std::string_view(walkText_).substr(lineStart, pathEnd - lineStart));
     toolkit_.DoEvents();
     if (!state_.Running) return;
 

@@ -236,16 +236,19 @@ DWORD ReadFolder(FolderListing& listing, int folder, dev_t device, bool atDriveR
             complete = true;
             break;
         }
-        listing.Keep(static_cast<size_t>(bytes));
         const auto size = static_cast<size_t>(bytes);
-        const dirent64& last =
-            atDriveRoot ? (pattern ? AddEntries<true, true>(listing, folder, buffer, size, pattern)
-                                   : AddEntries<false, true>(listing, folder, buffer, size, pattern))
-                        : (pattern ? AddEntries<true, false>(listing, folder, buffer, size, pattern)
-                                   : AddEntries<false, false>(listing, folder, buffer, size, pattern));
+        listing.Keep(size);
+        const dirent64* last;
+        if (atDriveRoot) {
+            last = pattern ? &AddEntries<true, true>(listing, folder, buffer, size, pattern)
+                           : &AddEntries<false, true>(listing, folder, buffer, size, pattern);
+        } else {
+            last = pattern ? &AddEntries<true, false>(listing, folder, buffer, size, pattern)
+                           : &AddEntries<false, false>(listing, folder, buffer, size, pattern);
+        }
         // The end is reached: ext4 tells it in the last entry's offset (the largest 64-bit
         // position), so the further read that would only return nothing is left out.
-        if (last.d_off == INT64_MAX && kind.ext4) {
+        if (last->d_off == INT64_MAX && kind.ext4) {
             complete = true;
             break;
         }

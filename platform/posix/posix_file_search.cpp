@@ -69,9 +69,7 @@ ListingRef PosixFileSearch::Read(FolderOpener::Opened& opened, bool atDriveRoot,
     return ListingRef(&listing);
 }
 
-ListingRef PosixFileSearch::ListingAgain(char drive,
-                                                                   WalkChain::Level& level,
-                                                                   DWORD& error) {
+ListingRef PosixFileSearch::ListingAgain(char drive, WalkChain::Level& level, DWORD& error) {
     if (level.reads.back()->Fresh()) return level.reads.back();
     FolderOpener::Opened opened =
         opener_.OpenWalked(drive, *drives_.Root(drive), walk_.PhysicalOf(level));
@@ -80,8 +78,8 @@ ListingRef PosixFileSearch::ListingAgain(char drive,
     return listing;
 }
 
-ListingRef PosixFileSearch::ListingOfSubfolder(
-    char drive, std::string_view prefix, const WalkChain::Place& place, DWORD& error) {
+ListingRef PosixFileSearch::ListingOfSubfolder(char drive, std::string_view prefix,
+                                               const WalkChain::Place& place, DWORD& error) {
     const WalkChain::Level& parent = *place.level;
     const size_t depth = walk_.Depth();
     WalkChain::Level& level = walk_.Next(prefix);
@@ -114,16 +112,14 @@ ListingRef PosixFileSearch::ListingOfSubfolder(
     return listing;
 }
 
-inline void PosixFileSearch::Enter(WalkChain::Level& level, size_t depth, FolderOpener::Opened& opened,
-                            const ListingRef& listing) {
+inline void PosixFileSearch::Enter(WalkChain::Level& level, size_t depth,
+                                   FolderOpener::Opened& opened, const ListingRef& listing) {
     if (depth < WalkChain::kLevelsHeldOpen) level.folder = std::move(opened.folder);
     walk_.Enter(listing);
 }
 
-ListingRef PosixFileSearch::ListingOfTyped(char drive,
-                                                                     std::string_view prefix,
-                                                                     const ResolvedSearch& typed,
-                                                                     DWORD& error) {
+ListingRef PosixFileSearch::ListingOfTyped(char drive, std::string_view prefix,
+                                           const ResolvedSearch& typed, DWORD& error) {
     const std::string& root = *drives_.Root(drive);
     std::string_view logical(typed.folder);
     logical.remove_prefix(std::min(root.size(), logical.size()));

@@ -59,22 +59,18 @@ private:
     // The folder's entries, for each of the three places a search can stand.
     // The folder read last, searched again: its read when that is fresh, so that a folder
     // walked and then searched for a pattern is read once.
-    ListingRef ListingAgain(char drive, WalkChain::Level& level,
-                                                      DWORD& error);
+    ListingRef ListingAgain(char drive, WalkChain::Level& level, DWORD& error);
     // A subfolder the walk enters, named in its parent's read.
     ListingRef ListingOfSubfolder(char drive, std::string_view prefix,
-                                                            const WalkChain::Place& place,
-                                                            DWORD& error);
+                                  const WalkChain::Place& place, DWORD& error);
     // A typed folder, as the resolver made it out.
-    ListingRef ListingOfTyped(char drive, std::string_view prefix,
-                                                        const ResolvedSearch& typed,
-                                                        DWORD& error);
+    ListingRef ListingOfTyped(char drive, std::string_view prefix, const ResolvedSearch& typed,
+                              DWORD& error);
     // The level, at depth in the chain, takes the folder read into listing.
     void Enter(WalkChain::Level& level, size_t depth, FolderOpener::Opened& opened,
                const ListingRef& listing);
     // Reads the opened folder into a listing of the pool; nullptr with the error if it fails.
-    ListingRef Read(FolderOpener::Opened& opened, bool atDriveRoot,
-                                        DWORD& error);
+    ListingRef Read(FolderOpener::Opened& opened, bool atDriveRoot, DWORD& error);
     // A listing nobody holds, its storage kept from the folder it held before.
     FolderListing& UnusedListing();
     // The compiled pattern, made again only when the pattern changes; valid until the next

@@ -91,7 +91,8 @@ TEST_F(FolderWalk, AWalkRunByAPumpLeavesTheWalkAroundItWhole) {
     std::copy_if(all.begin(), all.end(), std::back_inserter(outer),
                  [](const std::string& path) { return path.rfind("C:\\A\\", 0) == 0; });
     ASSERT_EQ(outer.size(), 4u);
-    toolkit_.AtPumpAfterStrip("Searching " + outer[1], [this] { core_.WalkFolder("C:\\Elsewhere\\"); });
+    toolkit_.AtPumpAfterStrip("Searching " + outer[1],
+                              [this] { core_.WalkFolder("C:\\Elsewhere\\"); });
 
     Count("C:\\A\\");
 
