@@ -24,11 +24,19 @@ constexpr size_t kHopLength = PATH_MAX - 1;
 // Links followed on the way to a typed folder before it counts as a loop, as Linux does.
 constexpr int kMaxLinksFollowed = 40;
 
+// How often an open the kernel could not make sure of is asked again.
+constexpr int kRetriesAfterARace = 256;
+
 int OpenAt2(int dir, const char* path, int flags, std::uint64_t resolve) {
     open_how how{};
     how.flags = static_cast<std::uint64_t>(flags);
     how.resolve = resolve;
-    return static_cast<int>(syscall(SYS_openat2, dir, path, &how, sizeof how));
+    // Scoped to a folder, a ".." on the way is answered EAGAIN when a rename anywhere on the
+    // machine raced it: to be asked again, as openat2(2) says.
+    for (int attempt = 0;; ++attempt) {
+        const int fd = static_cast<int>(syscall(SYS_openat2, dir, path, &how, sizeof how));
+        if (fd >= 0 || errno != EAGAIN || attempt == kRetriesAfterARace) return fd;
+    }
 }
 
 // The kernel's name of an open folder, "" when it cannot tell (no /proc, too deep).

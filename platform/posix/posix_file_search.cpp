@@ -3,6 +3,7 @@
 #include "platform/posix/native_path.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -95,6 +96,12 @@ ListingRef PosixFileSearch::ListingOfSubfolder(char drive, std::string_view pref
             native = nativeName_.c_str();
         }
         opened = opener_.OpenChild(parent.folder.get(), parent.device, native);
+        // Out of descriptors (a low limit, a deep walk): the chain lets its folders go, and
+        // this one is opened by its path.
+        if (opened.error == EMFILE || opened.error == ENFILE) [[unlikely]] {
+            walk_.LetGoOfFolders();
+            opened = opener_.OpenWalked(drive, *drives_.Root(drive), walk_.PhysicalOf(level));
+        }
     } else {
         // Below the levels held open: by its path from the drive's root.
         opened = opener_.OpenWalked(drive, *drives_.Root(drive), walk_.PhysicalOf(level));

@@ -1,13 +1,16 @@
 // A folder deeper than PATH_MAX is walked, counted and listed like any other.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <iterator>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "tests/support/form_driver.h"
 #include "tests/support/temp_tree.h"
@@ -97,6 +100,30 @@ TEST(DeeperThanPathMax, AWalkHoldsABoundedNumberOfFoldersOpen) {
     EXPECT_EQ(window.toolkit.messages.at(0).text, FolderInfoReport(kDepth, kDepth));
     ASSERT_NE(deep, 0u) << "the walk never got that deep";
     EXPECT_LT(deep, before + 100);
+}
+
+// Under a low limit of descriptors a deep walk lets go of the folders it holds open rather than
+// pass over the folders it could no longer open. In a child process, which the limit is set
+// for.
+TEST(DeeperThanPathMax, AWalkUnderALowDescriptorLimitCountsEveryFolder) {
+    constexpr int kDepth = 100;
+    TempTree tree;
+    DeepChain chain(tree.Root().string(), kDepth);
+    ASSERT_EQ(chain.Made(), kDepth);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const rlimit low{40, 40};
+        if (setrlimit(RLIMIT_NOFILE, &low) != 0) _exit(3);
+        FormDriver window({{'C', tree.Root()}});
+        window.FolderInfo("C:\\");
+        const std::vector<MessageCall>& messages = window.toolkit.messages;
+        _exit(messages.size() == 1 && messages[0].text == FolderInfoReport(kDepth, kDepth) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the counts were short; 3: no limit could be set";
 }
 
 }  // namespace

@@ -222,5 +222,32 @@ TEST_F(TypedPaths, APatternsFolderPartGoesThroughALinkTheWalkPassesOver) {
     EXPECT_EQ(lines, (std::vector<std::string>{"C:\\x\\to-a\\1.txt", "C:\\x\\to-a\\2.txt"}));
 }
 
+// A typed path whose link leads up ("..") while folders are renamed elsewhere on the machine:
+// the kernel may ask for such an open to be made again, and it is, so the folder is found every
+// time.
+TEST_F(TypedPaths, ALinkThatLeadsUpIsFollowedWhileFoldersAreRenamedElsewhere) {
+    tree_.Folder("x");
+    fs::create_directory_symlink("../real/a", tree_.Root() / "x/to-a");
+    TempTree elsewhere;
+    elsewhere.Folder("one");
+    std::atomic<bool> stop{false};
+    std::jthread renamer([&] {
+        const fs::path one = elsewhere.Root() / "one", two = elsewhere.Root() / "two";
+        while (!stop) {
+            rename(one.c_str(), two.c_str());
+            rename(two.c_str(), one.c_str());
+        }
+    });
+    PosixFileSearch files(DriveOn(tree_.Root()));
+    int failed = 0;
+    for (int i = 0; i < 2000; ++i) {
+        // Another folder between, so that each search opens the folder again.
+        failed += SearchAll(files, "C:\\x\\to-a\\*.txt").names.size() != 2;
+        SearchAll(files, "C:\\real\\b\\*.*");
+    }
+    stop = true;
+    EXPECT_EQ(failed, 0) << "of 2000 searches";
+}
+
 }  // namespace
 }  // namespace halvory::testing
