@@ -230,6 +230,16 @@ SearchHandle PosixFileSearch::FindFirstFileA(const char* fileName, WIN32_FIND_DA
     const std::string_view prefix =
         separator ? text.substr(0, static_cast<size_t>(separator - text.data()) + 1)
                   : std::string_view{};
+    // The lister's search of the folder the walk read last, for the pattern that read was
+    // matched with, while the read is fresh: answered from its matches, the search standing
+    // where it stands in the chain.
+    if (const WalkChain::Level* top = listerPattern_ ? walk_.TopAt(prefix) : nullptr) {
+        const ListingRef& latest = top->reads.back();
+        if (latest->matchedWith == listerPattern_ &&
+            text.substr(prefix.size()) == listerPatternText_ && latest->Fresh()) {
+            return Open(ListingRef(latest), listerPattern_, listerPatternText_, findData);
+        }
+    }
     WalkChain::Place place = walk_.Locate(prefix);
     // A typed folder searched again after a while is typed anew: its links may lead elsewhere
     // now. (The walk's own folders never are: a link is never followed into them.)
@@ -270,10 +280,18 @@ SearchHandle PosixFileSearch::FindFirstFileA(const char* fileName, WIN32_FIND_DA
 
     // Copied before the next pattern is compiled: that may replace it.
     const std::shared_ptr<const NamePattern>& compiled = Compiled(pattern);
-    const bool everything = compiled->MatchesEverything();
-    if (place.step == WalkChain::Step::Same && !everything && listerPattern_ != compiled) {
+    if (place.step == WalkChain::Step::Same && !compiled->MatchesEverything() &&
+        listerPattern_ != compiled) {
         listerPattern_ = compiled;
+        listerPatternText_.assign(pattern);
     }
+    return Open(std::move(listing), compiled, pattern, findData);
+}
+
+[[gnu::always_inline]] inline SearchHandle PosixFileSearch::Open(ListingRef listing,
+                                   const std::shared_ptr<const NamePattern>& compiled,
+                                   std::string_view pattern, WIN32_FIND_DATA* findData) {
+    const bool everything = compiled->MatchesEverything();
     // The lister's search of a folder just walked in which nothing matched: no search to open.
     if (pattern.empty() || (listing->matchedWith == compiled && listing->matches.empty())) {
         lastError_ = ERROR_FILE_NOT_FOUND;

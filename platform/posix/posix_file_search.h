@@ -76,6 +76,10 @@ private:
     // The compiled pattern, made again only when the pattern changes; valid until the next
     // call.
     const std::shared_ptr<const NamePattern>& Compiled(std::string_view pattern);
+    // Opens a search of the listing for the compiled pattern (its text pattern): the first
+    // entry in findData, or none.
+    SearchHandle Open(ListingRef listing, const std::shared_ptr<const NamePattern>& compiled,
+                      std::string_view pattern, WIN32_FIND_DATA* findData);
     Search* Find(SearchHandle handle);
     bool DeliverNext(Search& search, WIN32_FIND_DATA* findData);
     // The next entry the search's pattern matches, tested one by one; nullptr at the end.
@@ -104,6 +108,7 @@ private:
     // The pattern the lister searched the walk's last folder for: applied to each folder's
     // entries as the walk reads it. Forgotten when a walk begins.
     std::shared_ptr<const NamePattern> listerPattern_;
+    std::string listerPatternText_;
     EntryReader reader_ = ReadEntries;
     std::string nativeName_;  // a subfolder's name in the POSIX spelling, where it differs
     DWORD lastError_ = ERROR_SUCCESS;

@@ -8,6 +8,7 @@
 
 #include <sys/types.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -57,6 +58,17 @@ public:
     // Where a search whose text up to its last backslash is prefix stands. Drops the levels
     // the search is not below.
     Place Locate(std::string_view prefix);
+    // The level read last, when the search text up to its last backslash is its prefix.
+    const Level* TopAt(std::string_view prefix) const {
+        if (depth_ == 0) return nullptr;
+        const Level& top = *levels_[depth_ - 1];
+        // The length first: a subfolder's search is longer, and is told apart at once.
+        if (top.prefix.size() != prefix.size() ||
+            std::memcmp(top.prefix.data(), prefix.data(), prefix.size()) != 0) {
+            return nullptr;
+        }
+        return &top;
+    }
     // The level a folder entered now takes, below those kept; kept once Enter is called, and
     // its storage reused otherwise. The levels above it stay where they are.
     Level& Next(std::string_view prefix);

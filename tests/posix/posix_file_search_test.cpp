@@ -425,6 +425,20 @@ TEST_F(PosixSearch, ALateSearchOfAWalkedFolderReadsItAgain) {
               (std::vector<std::string>{"first.txt", "second.txt"}));
 }
 
+// The lister's search of a walked folder, for the pattern the walk's reads are matched with,
+// is answered from the walker's read only while that read is fresh.
+TEST_F(PosixSearch, ALateListerSearchOfAWalkedFolderSeesItsChange) {
+    tree_.Files({"top.txt", "A/first.txt"});
+    ASSERT_TRUE(SearchAll(*files_, "C:\\*.*").opened);
+    EXPECT_EQ(SearchAll(*files_, "C:\\*.txt").names, std::vector<std::string>{"top.txt"});
+    ASSERT_TRUE(SearchAll(*files_, "C:\\A\\*.*").opened);
+    EXPECT_EQ(SearchAll(*files_, "C:\\A\\*.txt").names, std::vector<std::string>{"first.txt"});
+    tree_.File("A/second.txt");
+    LetTheReadAge();
+    EXPECT_EQ(Sorted(SearchAll(*files_, "C:\\A\\*.txt").names),
+              (std::vector<std::string>{"first.txt", "second.txt"}));
+}
+
 TEST_F(PosixSearch, SecondSearchSeesAFolderReplacedSinceTheFirst) {
     tree_.File("A/before.txt");
     SearchAll(*files_, "C:\\A\\*.*");
