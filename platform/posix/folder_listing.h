@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "platform/file_search.h"
-#include "platform/posix/file_descriptor.h"
 #include "platform/posix/file_system_kinds.h"
 #include "platform/posix/name_pattern.h"
 
@@ -37,7 +36,6 @@ public:
     void clear() { size_ = 0; }
     // Room for `more` entries after those there: where the next is made.
     FoundEntry* Reserve(size_t more);
-    FoundEntry* Grow(size_t more);
     // The next `count` entries were made in the room reserved.
     void Added(size_t count) { size_ += count; }
     void Release() {
@@ -47,6 +45,7 @@ public:
     }
 
 private:
+    FoundEntry* Grow(size_t more);
     void Free() { std::allocator<FoundEntry>().deallocate(entries_, capacity_); }
     FoundEntry* entries_ = nullptr;
     size_t size_ = 0;

@@ -82,7 +82,6 @@ ListingRef PosixFileSearch::ListingAgain(char drive, WalkChain::Level& level, DW
 ListingRef PosixFileSearch::ListingOfSubfolder(char drive, std::string_view prefix,
                                                const WalkChain::Place& place, DWORD& error) {
     const WalkChain::Level& parent = *place.level;
-    const size_t depth = walk_.Depth();
     WalkChain::Level& level = walk_.Next(prefix);
     FolderOpener::Opened opened;
     if (parent.folder.get() >= 0) {
@@ -115,14 +114,8 @@ ListingRef PosixFileSearch::ListingOfSubfolder(char drive, std::string_view pref
     level.device = opened.device;
     level.inode = opened.inode;
     ListingRef listing = Read(opened, false, error);
-    if (listing) Enter(level, depth, opened, listing);
+    if (listing) walk_.Enter(listing, std::move(opened.folder));
     return listing;
-}
-
-inline void PosixFileSearch::Enter(WalkChain::Level& level, size_t depth,
-                                   FolderOpener::Opened& opened, const ListingRef& listing) {
-    if (depth < WalkChain::kLevelsHeldOpen) level.folder = std::move(opened.folder);
-    walk_.Enter(listing);
 }
 
 ListingRef PosixFileSearch::ListingOfTyped(char drive, std::string_view prefix,
@@ -132,7 +125,6 @@ ListingRef PosixFileSearch::ListingOfTyped(char drive, std::string_view prefix,
     logical.remove_prefix(std::min(root.size(), logical.size()));
     while (!logical.empty() && logical.front() == '/') logical.remove_prefix(1);
     FolderOpener::Opened opened = opener_.OpenTyped(drive, root, std::string(logical));
-    const size_t depth = walk_.Depth();
     WalkChain::Level& level = walk_.Next(prefix);
     level.physical = std::move(opened.physical);
     level.physicalKnown = true;
@@ -141,7 +133,7 @@ ListingRef PosixFileSearch::ListingOfTyped(char drive, std::string_view prefix,
     level.device = opened.device;
     level.inode = opened.inode;
     ListingRef listing = Read(opened, typed.atDriveRoot, error);
-    if (listing) Enter(level, depth, opened, listing);
+    if (listing) walk_.Enter(listing, std::move(opened.folder));
     return listing;
 }
 

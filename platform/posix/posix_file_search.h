@@ -66,9 +66,6 @@ private:
     // A typed folder, as the resolver made it out.
     ListingRef ListingOfTyped(char drive, std::string_view prefix, const ResolvedSearch& typed,
                               DWORD& error);
-    // The level, at depth in the chain, takes the folder read into listing.
-    void Enter(WalkChain::Level& level, size_t depth, FolderOpener::Opened& opened,
-               const ListingRef& listing);
     // Reads the opened folder into a listing of the pool; nullptr with the error if it fails.
     ListingRef Read(FolderOpener::Opened& opened, bool atDriveRoot, DWORD& error);
     // A listing nobody holds, its storage kept from the folder it held before.

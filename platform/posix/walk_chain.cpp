@@ -98,7 +98,7 @@ WalkChain::Place WalkChain::Locate(std::string_view prefix) {
     const std::string_view name =
         prefix.substr(top.prefix.size(), prefix.size() - top.prefix.size() - 1);
     if (const FolderListing::Entry* entry = ReadAsFolder(top, name)) {
-        return {Step::Subfolder, &top, name, entry};
+        return {Step::Subfolder, &top, entry};
     }
     return {Step::Typed};
 }
@@ -118,8 +118,11 @@ WalkChain::Level& WalkChain::Next(std::string_view prefix) {
     return level;
 }
 
-void WalkChain::Enter(ListingRef read) {
-    levels_[depth_++]->reads.push_back(std::move(read));
+void WalkChain::Enter(ListingRef read, FileDescriptor folder) {
+    Level& level = *levels_[depth_];
+    if (depth_ < kLevelsHeldOpen) level.folder = std::move(folder);
+    level.reads.push_back(std::move(read));
+    ++depth_;
 }
 
 bool WalkChain::Holds(dev_t device, ino_t inode) const {

@@ -37,10 +37,8 @@ public:
         size_t cursor = 0;
         // The folder itself, kept open while the walk is below it, so that each subfolder is
         // opened by its name alone; closed when the level leaves the chain or the walk ends.
-        // Not kept for a level deeper than kLevelsHeldOpen.
         FileDescriptor folder;
     };
-    static constexpr size_t kLevelsHeldOpen = 64;
 
     enum class Step {
         Same,       // the folder of the level read last, searched again
@@ -50,8 +48,8 @@ public:
     struct Place {
         Step step;
         Level* level = nullptr;
-        std::string_view name = {};  // Subfolder: the subfolder's name as the system spells it
-        // Subfolder: its entry in a read of `level`, its name followed by a NUL.
+        // Subfolder: its entry in a read of `level`, its name (as the system spells it)
+        // followed by a NUL.
         const FolderListing::Entry* entry = nullptr;
     };
 
@@ -72,7 +70,10 @@ public:
     // The level a folder entered now takes, below those kept; kept once Enter is called, and
     // its storage reused otherwise. The levels above it stay where they are.
     Level& Next(std::string_view prefix);
-    void Enter(ListingRef read);
+    // The level Next gave takes the folder's read, and the open folder unless the level lies
+    // deeper than kLevelsHeldOpen.
+    void Enter(ListingRef read, FileDescriptor folder);
+    static constexpr size_t kLevelsHeldOpen = 64;
     // Another read of the folder of the level read last.
     void Reread(Level& level, ListingRef read);
     // Whether the folder is already on the chain (known by its inode), as a bind mount of a
