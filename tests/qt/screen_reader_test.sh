@@ -10,7 +10,9 @@ if ! command -v orca >/dev/null || ! command -v dbus-run-session >/dev/null; the
     echo "orca or dbus is not installed (tools/install-deps installs them): skipped"
     exit 77
 fi
-# Orca and the accessibility bus it starts end with the session bus.
+# Orca and the accessibility bus it starts end with the session bus. An empty DISPLAY is no
+# display: handed to the session bus as it is, the test waited until its time ran out.
+if [ -z "${DISPLAY:-}" ]; then unset DISPLAY; fi
 if [ -z "${HALVORY_OWN_SESSION_BUS:-}" ]; then
     unset DBUS_SESSION_BUS_ADDRESS AT_SPI_BUS_ADDRESS
     exec env HALVORY_OWN_SESSION_BUS=1 dbus-run-session -- "$0" "$@"
