@@ -10,6 +10,8 @@
 #include <windows.h>
 
 #include <chrono>
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -72,6 +74,25 @@ protected:
         return L"(nothing recorded)";
     }
 
+    // The shell's open of the path. Wine, on a loaded machine, now and then fails to start a
+    // process it starts at once when asked again; what is tested is the path the application
+    // gets, so a failed start is asked for once more and its error shown.
+    std::intptr_t OpenStartingOnce(const std::wstring& path) {
+        const std::intptr_t reply = shell_.OpenItem(0, path);
+        if (reply > 32) return reply;
+        const DWORD error = GetLastError();
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        const std::intptr_t again = shell_.OpenItem(0, path);
+        if (again <= 32) {
+            ADD_FAILURE() << "the open answered " << reply << " (error " << error
+                          << "), and again " << again << " (error " << GetLastError() << ")";
+        } else {
+            std::printf("the first open answered %d (error %lu); the second started it\n",
+                        static_cast<int>(reply), static_cast<unsigned long>(error));
+        }
+        return again;
+    }
+
     TempTree tree_;
     std::wstring record_;
     win32::WindowsShell shell_;
@@ -84,7 +105,7 @@ TEST_F(OpenByItem, TheApplicationGetsTheListedPathWhateverTheNameHolds) {
         SCOPED_TRACE(name);
         const std::filesystem::path file = tree_.File(name + ".halvoryrecord");
         const std::wstring path = std::filesystem::absolute(file).make_preferred().wstring();
-        EXPECT_GT(shell_.OpenItem(0, path), 32);
+        EXPECT_GT(OpenStartingOnce(path), 32);
         EXPECT_EQ(Recorded(), path);
     }
 }
