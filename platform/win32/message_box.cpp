@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <string>
 
 namespace halvory::win32 {
@@ -56,15 +57,15 @@ bool IsButton(HWND window) {
 }
 
 // Widens the box to its title's width, about its centre, within the work area, and centres its
-// row of buttons again.
-void FitTitle(HWND box, const std::wstring& title) {
+// row of buttons again. Returns the width the title wants.
+int FitTitle(HWND box, const std::wstring& title) {
     RECT frame;
     GetWindowRect(box, &frame);
     RECT work;
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
     const int width = frame.right - frame.left;
     const int wanted = std::min<int>(TitleWidth(box, title), work.right - work.left);
-    if (wanted <= width) return;
+    if (wanted <= width) return wanted;
     const int left = std::max<int>(work.left, frame.left - (wanted - width) / 2);
     SetWindowPos(box, nullptr, left, frame.top, wanted, frame.bottom - frame.top,
                  SWP_NOZORDER | SWP_NOACTIVATE);
@@ -78,7 +79,7 @@ void FitTitle(HWND box, const std::wstring& title) {
         row.left = std::min(row.left, button.left);
         row.right = std::max(row.right, button.right);
     }
-    if (row.left > row.right) return;
+    if (row.left > row.right) return wanted;
     RECT client;
     GetClientRect(box, &client);
     const int shift = (client.right - (row.right - row.left)) / 2 - row.left;
@@ -90,11 +91,17 @@ void FitTitle(HWND box, const std::wstring& title) {
         SetWindowPos(child, nullptr, button.left + shift, button.top, 0, 0,
                      SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
+    return wanted;
 }
 
 constexpr UINT kFitTitle = WM_APP + 1;
-// The box's own procedure, kept on the box while ours stands in for it.
+// On the box: its own procedure, kept while ours stands in for it; the width its title wants,
+// once fitted; how many times it has been fitted again.
 constexpr wchar_t kBoxProcedure[] = L"HalvoryMessageBoxProcedure";
+constexpr wchar_t kFittedWidth[] = L"HalvoryMessageBoxFittedWidth";
+constexpr wchar_t kRefits[] = L"HalvoryMessageBoxRefits";
+// A window manager that insists on a narrower box is not fought for long.
+constexpr std::intptr_t kMostRefits = 3;
 
 // The box's title, as the box shows it.
 std::wstring TitleOf(HWND box) {
@@ -103,24 +110,51 @@ std::wstring TitleOf(HWND box) {
     return title;
 }
 
-// Stands in for the box's own procedure until the box has been shown: only then is its layout
-// done (its button may take the focus, and so activate the box, half-way through it), and
-// only a visible window is resized at once under every window manager.
-LRESULT CALLBACK UntilShown(HWND box, UINT message, WPARAM wParam, LPARAM lParam) {
+std::intptr_t PropertyOf(HWND box, const wchar_t* name) {
+    return reinterpret_cast<std::intptr_t>(GetPropW(box, name));
+}
+
+void Fit(HWND box) {
+    try {
+        const std::intptr_t wanted = FitTitle(box, TitleOf(box));
+        SetPropW(box, kFittedWidth, reinterpret_cast<HANDLE>(wanted));
+    } catch (...) {
+        // The box keeps its own width.
+    }
+}
+
+// Stands in for the box's own procedure for the box's life. The box is fitted once it has been
+// shown: only then is its layout done (its button may take the focus, and so activate the box,
+// half-way through it), and only a visible window is resized at once under every window
+// manager. A box narrowed afterwards is fitted again: under Wine on X, a late configure event
+// of the box's first mapping can undo the widening.
+LRESULT CALLBACK FittingBox(HWND box, UINT message, WPARAM wParam, LPARAM lParam) {
     const auto boxProcedure = reinterpret_cast<WNDPROC>(GetPropW(box, kBoxProcedure));
     if (boxProcedure == nullptr) return DefWindowProcW(box, message, wParam, lParam);
-    if (message == WM_SHOWWINDOW && wParam) PostMessageW(box, kFitTitle, 0, 0);
-    if (message == kFitTitle || message == WM_NCDESTROY) {
-        SetWindowLongPtrW(box, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(boxProcedure));
-        RemovePropW(box, kBoxProcedure);
-        if (message == kFitTitle) {
-            try {
-                FitTitle(box, TitleOf(box));
-            } catch (...) {
-                // The box keeps its own width.
-            }
+    switch (message) {
+        case WM_SHOWWINDOW:
+            if (wParam && PropertyOf(box, kFittedWidth) == 0) PostMessageW(box, kFitTitle, 0, 0);
+            break;
+        case kFitTitle:
+            Fit(box);
             return 0;
+        case WM_WINDOWPOSCHANGED: {
+            const auto& position = *reinterpret_cast<const WINDOWPOS*>(lParam);
+            const std::intptr_t refits = PropertyOf(box, kRefits);
+            if ((position.flags & SWP_NOSIZE) == 0 && position.cx < PropertyOf(box, kFittedWidth) &&
+                refits < kMostRefits) {
+                SetPropW(box, kRefits, reinterpret_cast<HANDLE>(refits + 1));
+                PostMessageW(box, kFitTitle, 0, 0);
+            }
+            break;
         }
+        case WM_NCDESTROY:
+            SetWindowLongPtrW(box, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(boxProcedure));
+            for (const wchar_t* name : {kBoxProcedure, kFittedWidth, kRefits})
+                RemovePropW(box, name);
+            break;
+        default:
+            break;
     }
     return CallWindowProcW(boxProcedure, box, message, wParam, lParam);
 }
@@ -139,16 +173,11 @@ LRESULT CALLBACK OnActivation(int code, WPARAM wParam, LPARAM lParam) {
         wchar_t className[16];
         if (GetClassNameW(window, className, 16) && lstrcmpW(className, L"#32770") == 0) {
             open->box = window;
-            if (IsWindowVisible(window)) {
-                try {
-                    FitTitle(window, open->wideTitle);
-                } catch (...) {
-                    // The box keeps its own width.
-                }
-            } else if (const LONG_PTR own = GetWindowLongPtrW(window, GWLP_WNDPROC);
-                       SetPropW(window, kBoxProcedure, reinterpret_cast<HANDLE>(own))) {
-                SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(UntilShown));
+            if (const LONG_PTR own = GetWindowLongPtrW(window, GWLP_WNDPROC);
+                SetPropW(window, kBoxProcedure, reinterpret_cast<HANDLE>(own))) {
+                SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(FittingBox));
             }
+            if (IsWindowVisible(window)) Fit(window);
         }
     }
     return CallNextHookEx(nullptr, code, wParam, lParam);
@@ -179,8 +208,8 @@ int ShowMessageBox(std::intptr_t owner, std::string_view text, std::string_view 
     const DWORD thread = GetCurrentThreadId();
     open.activation = SetWindowsHookExW(WH_CBT, OnActivation, nullptr, thread);
     open.keyboard = SetWindowsHookExW(WH_KEYBOARD, OnKey, nullptr, thread);
-    const int reply = MessageBoxW(reinterpret_cast<HWND>(owner), wideText.c_str(),
-                                  open.wideTitle.c_str(), style);
+    const int reply =
+        MessageBoxW(reinterpret_cast<HWND>(owner), wideText.c_str(), open.wideTitle.c_str(), style);
     if (open.keyboard != nullptr) UnhookWindowsHookEx(open.keyboard);
     if (open.activation != nullptr) UnhookWindowsHookEx(open.activation);
     openBox = outer;

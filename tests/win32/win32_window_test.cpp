@@ -244,6 +244,7 @@ protected:
     static constexpr char kCloseWindow[] = "<close the window>";
     std::vector<std::string> answers;  // for the prompts, in order
     bool closeAtBox = false;           // close the main window while a message box is up
+    bool narrowBox = false;  // narrow a message box, as a late X configure event can, then read it
     std::vector<std::string> prompts;  // the titles of the prompts seen
     std::vector<SeenBox> boxes;
 
@@ -304,6 +305,16 @@ private:
             } else {
                 seen.text = TextOf(child);
             }
+        }
+        if (narrowBox) {
+            narrowBox = false;
+            SetWindowPos(box_, nullptr, 0, 0, seen.width / 2, frame.bottom - frame.top,
+                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+            SetTimer(nullptr, 0, 300, [](HWND, ::UINT, UINT_PTR timer, ::DWORD) {
+                KillTimer(nullptr, timer);
+                if (current_ != nullptr && current_->box_ != nullptr) current_->ReadBox();
+            });
+            return;
         }
         boxes.push_back(seen);
         PostMessageA(closeAtBox ? Main() : box_, closeAtBox ? WM_CLOSE : WM_COMMAND,
@@ -440,6 +451,26 @@ TEST_F(Win32WindowOnTree, EscapeStopsTheRunAndStillReachesTheList) {
     EXPECT_EQ(prompts, std::vector<std::string>{"Find File(s)"});
 }
 
+// As wide as the title in the caption font beside an icon and three caption buttons, the most
+// a window manager draws there.
+int WidthForTitle(const std::string& text) {
+    NONCLIENTMETRICSA metrics{};
+    metrics.cbSize = sizeof metrics;
+    if (!SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) {
+        ADD_FAILURE() << "no caption metrics";
+        return 0;
+    }
+    const HFONT font = CreateFontIndirectA(&metrics.lfCaptionFont);
+    const HDC screen = GetDC(nullptr);
+    const HGDIOBJ old = SelectObject(screen, font);
+    SIZE title;
+    GetTextExtentPoint32A(screen, text.data(), int(text.size()), &title);
+    SelectObject(screen, old);
+    ReleaseDC(nullptr, screen);
+    DeleteObject(font);
+    return title.cx + GetSystemMetrics(SM_CXSMICON) + 3 * metrics.iCaptionWidth;
+}
+
 TEST_F(Win32WindowOnTree, MessageBoxesShowTheirIconsAndTheirWholeTitles) {
     form_.afterLoad = [&] {
         answers = {"C:\\NoSuchFolder"};
@@ -463,24 +494,22 @@ TEST_F(Win32WindowOnTree, MessageBoxesShowTheirIconsAndTheirWholeTitles) {
     EXPECT_EQ(boxes[1].text, "Total folders: \t1\r\nTotal files: \t2");
     EXPECT_EQ(boxes[1].icon, nullptr);
 
-    // As wide as the title in the caption font beside an icon and three caption buttons, the
-    // most a window manager draws there.
-    NONCLIENTMETRICSA metrics{};
-    metrics.cbSize = sizeof metrics;
-    ASSERT_TRUE(SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0));
-    const HFONT font = CreateFontIndirectA(&metrics.lfCaptionFont);
-    const HDC screen = GetDC(nullptr);
-    const HGDIOBJ old = SelectObject(screen, font);
-    for (const SeenBox& box : boxes) {
-        SIZE title;
-        GetTextExtentPoint32A(screen, box.title.data(), int(box.title.size()), &title);
-        EXPECT_GE(box.width, title.cx + GetSystemMetrics(SM_CXSMICON) +
-                                 3 * metrics.iCaptionWidth)
-            << box.title;
-    }
-    SelectObject(screen, old);
-    ReleaseDC(nullptr, screen);
-    DeleteObject(font);
+    for (const SeenBox& box : boxes) EXPECT_GE(box.width, WidthForTitle(box.title)) << box.title;
+}
+
+// Under Wine on X, a late configure event of a box's first mapping can narrow it again.
+TEST_F(Win32WindowOnTree, AMessageBoxNarrowedAfterItIsFittedIsWidenedAgain) {
+    narrowBox = true;
+    form_.afterLoad = [&] {
+        answers = {"C:\\NoSuchFolder"};
+        Post(kFolderInfoPosition);
+    };
+    form_.afterFolderInfo = [&] { Close(); };
+    EXPECT_EQ(RunWindow(form_), 0);
+
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, "Path is invalid");
+    EXPECT_GE(boxes[0].width, WidthForTitle(boxes[0].title));
 }
 
 TEST_F(Win32WindowOnTree, TheWindowClassCarriesTheProgramIconAtBothSizes) {
