@@ -118,6 +118,26 @@ struct SeenBox {
     int width = 0;
 };
 
+// As wide as the title in the caption font beside an icon and three caption buttons, the most
+// a window manager draws there.
+int WidthForTitle(const std::string& text) {
+    NONCLIENTMETRICSA metrics{};
+    metrics.cbSize = sizeof metrics;
+    if (!SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) {
+        ADD_FAILURE() << "no caption metrics";
+        return 0;
+    }
+    const HFONT font = CreateFontIndirectA(&metrics.lfCaptionFont);
+    const HDC screen = GetDC(nullptr);
+    const HGDIOBJ old = SelectObject(screen, font);
+    SIZE title;
+    GetTextExtentPoint32A(screen, text.data(), int(text.size()), &title);
+    SelectObject(screen, old);
+    ReleaseDC(nullptr, screen);
+    DeleteObject(font);
+    return title.cx + GetSystemMetrics(SM_CXSMICON) + 3 * metrics.iCaptionWidth;
+}
+
 // A window of this thread by its class name.
 HWND ThreadWindow(const char* className) {
     struct Find {
@@ -210,8 +230,9 @@ protected:
         return GetCursor() == LoadCursorA(nullptr, IDC_WAIT);
     }
 
-    // The list fills the client area down to the strip's top; the strip, as high as the
-    // toolkit says, fills the rest.
+    // The list fills the client area down to the strip's top (keeping height 0 in a client
+    // lower than the strip); the strip, as high as the toolkit says, fills the rest. Whatever
+    // the size: under Wine on X a late configure event may give the window an earlier size.
     void ExpectLaidOut(const char* when) {
         SCOPED_TRACE(when);
         RECT client, list, strip;
@@ -223,7 +244,7 @@ protected:
         EXPECT_EQ(list.left, 0);
         EXPECT_EQ(list.top, 0);
         EXPECT_EQ(list.right, client.right);
-        EXPECT_EQ(list.bottom, strip.top);
+        EXPECT_EQ(list.bottom, std::max<LONG>(0, strip.top));
         EXPECT_EQ(strip.left, 0);
         EXPECT_EQ(strip.right, client.right);
         EXPECT_EQ(strip.bottom, client.bottom);
@@ -281,10 +302,19 @@ private:
         }
         // A message box: read once it is shown and laid out.
         box_ = dialog;
-        SetTimer(nullptr, 0, 300, [](HWND, ::UINT, UINT_PTR timer, ::DWORD) {
-            KillTimer(nullptr, timer);
-            if (current_ != nullptr && current_->box_ != nullptr) current_->ReadBox();
-        });
+        ReadBoxWithin(300);
+    }
+
+    // Reads the box once the time has passed, and then, while it is narrower than its title
+    // and for three seconds at most, every 100 ms: a window manager on a loaded machine may
+    // size it late.
+    void ReadBoxWithin(int milliseconds) {
+        boxDeadline_ = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        SetTimer(nullptr, 0, static_cast<UINT>(milliseconds),
+                 [](HWND, ::UINT, UINT_PTR timer, ::DWORD) {
+                     KillTimer(nullptr, timer);
+                     if (current_ != nullptr && current_->box_ != nullptr) current_->ReadBox();
+                 });
     }
 
     void ReadBox() {
@@ -306,14 +336,18 @@ private:
                 seen.text = TextOf(child);
             }
         }
+        if (seen.width < WidthForTitle(seen.title) &&
+            std::chrono::steady_clock::now() < boxDeadline_) {
+            const auto deadline = boxDeadline_;
+            ReadBoxWithin(100);
+            boxDeadline_ = deadline;
+            return;
+        }
         if (narrowBox) {
             narrowBox = false;
             SetWindowPos(box_, nullptr, 0, 0, seen.width / 2, frame.bottom - frame.top,
                          SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-            SetTimer(nullptr, 0, 300, [](HWND, ::UINT, UINT_PTR timer, ::DWORD) {
-                KillTimer(nullptr, timer);
-                if (current_ != nullptr && current_->box_ != nullptr) current_->ReadBox();
-            });
+            ReadBoxWithin(300);
             return;
         }
         boxes.push_back(seen);
@@ -327,6 +361,7 @@ private:
     static inline std::pair<std::function<bool()>, std::function<void()>> waiting_;
     HHOOK hook_ = nullptr;
     HWND box_ = nullptr;
+    std::chrono::steady_clock::time_point boxDeadline_;
 };
 
 // A tree on drive C: with three folders, walked in the order a, b, c.
@@ -449,26 +484,6 @@ TEST_F(Win32WindowOnTree, EscapeStopsTheRunAndStillReachesTheList) {
         EXPECT_NE(opened.rfind("C:\\b\\deep\\", 0), 0u) << opened;
     }
     EXPECT_EQ(prompts, std::vector<std::string>{"Find File(s)"});
-}
-
-// As wide as the title in the caption font beside an icon and three caption buttons, the most
-// a window manager draws there.
-int WidthForTitle(const std::string& text) {
-    NONCLIENTMETRICSA metrics{};
-    metrics.cbSize = sizeof metrics;
-    if (!SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) {
-        ADD_FAILURE() << "no caption metrics";
-        return 0;
-    }
-    const HFONT font = CreateFontIndirectA(&metrics.lfCaptionFont);
-    const HDC screen = GetDC(nullptr);
-    const HGDIOBJ old = SelectObject(screen, font);
-    SIZE title;
-    GetTextExtentPoint32A(screen, text.data(), int(text.size()), &title);
-    SelectObject(screen, old);
-    ReleaseDC(nullptr, screen);
-    DeleteObject(font);
-    return title.cx + GetSystemMetrics(SM_CXSMICON) + 3 * metrics.iCaptionWidth;
 }
 
 TEST_F(Win32WindowOnTree, MessageBoxesShowTheirIconsAndTheirWholeTitles) {
