@@ -206,7 +206,7 @@ void LiveWindow::Key(WORD key, unsigned modifiers) {
 
 void LiveWindow::KeyNoWait(WORD key, unsigned modifiers) { SendKeys(key, modifiers); }
 
-void LiveWindow::MovePointer(int row, int offset) {
+POINT LiveWindow::MovePointer(int row, int offset) {
     const int last = static_cast<int>(SendMessageW(list_, LB_GETCOUNT, 0, 0)) - 1;
     RECT rect{};
     SendMessageW(list_, LB_GETITEMRECT, std::min(row, last), reinterpret_cast<LPARAM>(&rect));
@@ -221,13 +221,23 @@ void LiveWindow::MovePointer(int row, int offset) {
     move.mi.dy = MulDiv(where.y, 65535, height - 1);
     move.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
     SendInput(1, &move, sizeof move);
+    return where;
 }
 
 void LiveWindow::SendClicks(int row, DWORD down, DWORD up, int clicks, unsigned modifiers) {
     // The pointer gets there first, so that the window system's own report of the move comes
-    // before the modifiers go down.
-    MovePointer(row, 0);
-    Settle();
+    // before the modifiers go down. On a loaded machine X may report an earlier position of the
+    // pointer after the move: the move is made again until the pointer stays where it was sent.
+    for (const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);;) {
+        const POINT where = MovePointer(row, 0);
+        Settle();
+        POINT now{};
+        GetCursorPos(&now);
+        if ((std::abs(now.x - where.x) <= 1 && std::abs(now.y - where.y) <= 1) ||
+            std::chrono::steady_clock::now() > limit) {
+            break;
+        }
+    }
     std::vector<INPUT> inputs;
     if (modifiers & kCtrl) inputs.push_back(KeyInput(VK_CONTROL, false));
     if (modifiers & kShift) inputs.push_back(KeyInput(VK_SHIFT, false));
@@ -390,16 +400,16 @@ void LiveWindow::CloseMessageBox(HWND box) const {
     PostMessageA(box, WM_COMMAND, IDOK, 0);
     WaitUntil([&] { return !IsWindow(box) || !IsWindowVisible(box); });
     // Keys sent next go to the foreground window's focus, which Wine gives back to the window
-    // a moment after the box is gone. (Another box may follow: then the wait is cut short.)
-    WaitUntil(
-        [&] {
-            GUITHREADINFO info{};
-            info.cbSize = sizeof info;
-            const HWND main = main_.load();
-            return GetForegroundWindow() == main && GetGUIThreadInfo(threadId_, &info) &&
-                   (info.hwndFocus == main || IsChild(main, info.hwndFocus));
-        },
-        std::chrono::seconds(2));
+    // a moment after the box is gone, or to another box that follows.
+    WaitUntil([&] {
+        const HWND next = FindThreadWindow("#32770");
+        if (next != nullptr && next != box) return true;
+        GUITHREADINFO info{};
+        info.cbSize = sizeof info;
+        const HWND main = main_.load();
+        return GetForegroundWindow() == main && GetGUIThreadInfo(threadId_, &info) &&
+               (info.hwndFocus == main || IsChild(main, info.hwndFocus));
+    });
 }
 
 bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit) {

@@ -107,8 +107,9 @@ public:
 
 private:
     void SendKeys(WORD key, unsigned modifiers);
-    // Moves the pointer onto the row, offset pixels from the left of its text.
-    void MovePointer(int row, int offset);
+    // Moves the pointer onto the row, offset pixels from the left of its text; returns where,
+    // on the screen.
+    POINT MovePointer(int row, int offset);
     void SendClicks(int row, DWORD down, DWORD up, int clicks, unsigned modifiers);
     // The form's key log as a barrier: input is handled in order, so once a key sent after
     // the gesture has reached the form, so has the gesture.
