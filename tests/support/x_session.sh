@@ -23,9 +23,11 @@ end_x_session() {
 trap end_x_session EXIT
 
 start_x_session() {
-    # Xvfb picks a free display itself and tells its number on a pipe.
+    # Xvfb picks a free display itself and tells its number on a pipe. It does not reset when
+    # its last client leaves: a client that connected during that reset (openbox, just after
+    # the check below) failed on a loaded machine.
     mkfifo "$session_dir/display"
-    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$session_dir/display" \
+    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>"$session_dir/display" \
         >"$session_dir/xvfb.log" 2>&1 &
     session_pids+=($!)
     local number
@@ -34,11 +36,14 @@ start_x_session() {
     fi
     export DISPLAY=":$number"
     # The number is told once the display is bound; wait until it also answers.
-    local i
+    local i answered=""
     for i in $(seq 600); do
-        xprop -root >/dev/null 2>&1 && break
+        xprop -root >/dev/null 2>&1 && answered=1 && break
         sleep 0.1
     done
+    if [ -z "$answered" ]; then
+        echo "Xvfb does not answer on $DISPLAY:"; cat "$session_dir/xvfb.log"; exit 1
+    fi
     openbox --sm-disable >"$session_dir/openbox.log" 2>&1 &
     session_pids+=($!)
     # Qt warns on stderr when it has no runtime folder of its own; give it one.
