@@ -190,11 +190,11 @@ try:
         status = proc.wait(15)
     except subprocess.TimeoutExpired:
         fail("the program was still running after the close")
-    if status != 0:
-        fail("exit code %d" % status)
     stderr.close()
     with open(os.path.join(session_dir, "stderr")) as output:
         written = output.read()
+    if status != 0:
+        fail("exit code %d, stderr:\n%s" % (status, written))
     if written:
         fail("output on stderr:\n" + written)
 finally:
