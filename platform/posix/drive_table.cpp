@@ -72,7 +72,7 @@ ResolveResult ResolveSearchPath(const DriveTable& drives, std::string_view fileN
     return {std::move(search), ERROR_SUCCESS};
 }
 
-void SwapSeparators(std::string& names) {
+void SwapSeparators(std::span<char> names) {
     for (char& c : names) {
         if (c == '\\') c = '/';
         else if (c == '/') c = '\\';

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -53,6 +54,6 @@ struct ResolveResult {
 ResolveResult ResolveSearchPath(const DriveTable& drives, std::string_view fileName);
 
 // Turns POSIX names into the system's spelling and back: "\" and "/" swap places.
-void SwapSeparators(std::string& names);
+void SwapSeparators(std::span<char> names);
 
 }  // namespace halvory::posix

@@ -91,18 +91,16 @@ ListingRef PosixFileSearch::ListingOfSubfolder(char drive, std::string_view pref
         const char* native = name.data();
         if (std::memchr(name.data(), '/', name.size())) [[unlikely]] {
             nativeName_.assign(name);
-            std::replace(nativeName_.begin(), nativeName_.end(), '/', '\\');
+            SwapSeparators(nativeName_);
             native = nativeName_.c_str();
         }
         opened = opener_.OpenChild(parent.folder.get(), parent.device, native);
         // Out of descriptors (a low limit, a deep walk): the chain lets its folders go, and
         // this one is opened by its path.
-        if (opened.error == EMFILE || opened.error == ENFILE) [[unlikely]] {
-            walk_.LetGoOfFolders();
-            opened = opener_.OpenWalked(drive, *drives_.Root(drive), walk_.PhysicalOf(level));
-        }
-    } else {
-        // Below the levels held open: by its path from the drive's root.
+        if (opened.error == EMFILE || opened.error == ENFILE) [[unlikely]] walk_.LetGoOfFolders();
+    }
+    // Below the levels held open, or once they are let go: by its path from the drive's root.
+    if (parent.folder.get() < 0) {
         opened = opener_.OpenWalked(drive, *drives_.Root(drive), walk_.PhysicalOf(level));
     }
     // A folder met again below itself: a loop of mounts, passed over as a link would be.

@@ -1,6 +1,8 @@
 #include "platform/posix/walk_chain.h"
 
-#include <algorithm>
+#include <span>
+
+#include "platform/posix/drive_table.h"
 
 namespace halvory::posix {
 
@@ -58,8 +60,7 @@ const std::string& WalkChain::PhysicalOf(Level& level) {
         const size_t start = here.physical.size();
         here.physical.append(here.prefix, above.prefix.size(),
                              here.prefix.size() - above.prefix.size() - 1);
-        std::replace(here.physical.begin() + static_cast<std::ptrdiff_t>(start),
-                     here.physical.end(), '/', '\\');
+        SwapSeparators(std::span(here.physical).subspan(start));
         here.physicalKnown = true;
     }
     return level.physical;

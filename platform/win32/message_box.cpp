@@ -20,9 +20,7 @@ namespace {
 
 struct OpenBox {
     std::string_view text, title;
-    std::wstring wideTitle;
     HWND box = nullptr;
-    WNDPROC boxProcedure = nullptr;
     HHOOK activation = nullptr, keyboard = nullptr;
 };
 
@@ -201,15 +199,15 @@ LRESULT CALLBACK OnKey(int code, WPARAM wParam, LPARAM lParam) {
 
 int ShowMessageBox(std::intptr_t owner, std::string_view text, std::string_view title,
                    unsigned style) {
-    const std::wstring wideText = Wide(text);
-    OpenBox open{text, title, Wide(title)};
+    const std::wstring wideText = Wide(text), wideTitle = Wide(title);
+    OpenBox open{text, title};
     OpenBox* outer = openBox;
     openBox = &open;
     const DWORD thread = GetCurrentThreadId();
     open.activation = SetWindowsHookExW(WH_CBT, OnActivation, nullptr, thread);
     open.keyboard = SetWindowsHookExW(WH_KEYBOARD, OnKey, nullptr, thread);
     const int reply =
-        MessageBoxW(reinterpret_cast<HWND>(owner), wideText.c_str(), open.wideTitle.c_str(), style);
+        MessageBoxW(reinterpret_cast<HWND>(owner), wideText.c_str(), wideTitle.c_str(), style);
     if (open.keyboard != nullptr) UnhookWindowsHookEx(open.keyboard);
     if (open.activation != nullptr) UnhookWindowsHookEx(open.activation);
     openBox = outer;

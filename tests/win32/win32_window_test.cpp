@@ -302,14 +302,17 @@ private:
         }
         // A message box: read once it is shown and laid out.
         box_ = dialog;
-        ReadBoxWithin(300);
+        ReadBoxSettled(300);
     }
 
     // Reads the box once the time has passed, and then, while it is narrower than its title
     // and for three seconds at most, every 100 ms: a window manager on a loaded machine may
     // size it late.
-    void ReadBoxWithin(int milliseconds) {
+    void ReadBoxSettled(int milliseconds) {
         boxDeadline_ = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        ReadBoxAfter(milliseconds);
+    }
+    void ReadBoxAfter(int milliseconds) {
         SetTimer(nullptr, 0, static_cast<UINT>(milliseconds),
                  [](HWND, ::UINT, UINT_PTR timer, ::DWORD) {
                      KillTimer(nullptr, timer);
@@ -338,16 +341,14 @@ private:
         }
         if (seen.width < WidthForTitle(seen.title) &&
             std::chrono::steady_clock::now() < boxDeadline_) {
-            const auto deadline = boxDeadline_;
-            ReadBoxWithin(100);
-            boxDeadline_ = deadline;
+            ReadBoxAfter(100);
             return;
         }
         if (narrowBox) {
             narrowBox = false;
             SetWindowPos(box_, nullptr, 0, 0, seen.width / 2, frame.bottom - frame.top,
                          SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-            ReadBoxWithin(300);
+            ReadBoxSettled(300);
             return;
         }
         boxes.push_back(seen);
