@@ -21,46 +21,33 @@ std::vector<std::size_t> CharacterStarts(std::string_view text, std::size_t begi
     return starts;
 }
 
-// The text keeping `kept` characters of the span: the first half of them and the last.
+// How many of the span's characters are kept: the first half of them and the last.
+struct Kept {
+    std::size_t front, back;
+};
+Kept KeptParts(std::size_t kept) {
+    const std::size_t front = (kept + 1) / 2;
+    return {front, kept - front};
+}
+
+// The text keeping `kept` characters of the span.
 std::string Keeping(std::string_view text, const std::vector<std::size_t>& starts,
                     std::size_t kept) {
     const std::size_t characters = starts.size() - 1;
-    const std::size_t front = (kept + 1) / 2;
-    const std::size_t back = kept - front;
+    const auto [front, back] = KeptParts(kept);
     std::string shown(text.substr(0, starts[front]));
     shown += kEllipsis;
     shown += text.substr(starts[characters - back]);
     return shown;
 }
 
-}  // namespace
-
-std::string ElideSpan(std::string_view text, std::size_t begin, std::size_t end, int width,
-                      const MeasureText& measure) {
-    if (end > text.size()) end = text.size();
-    if (begin >= end) return std::string(text);
-    const int whole = measure(text);
-    if (whole <= width) return std::string(text);
-    const std::vector<std::size_t> starts = CharacterStarts(text, begin, end);
-    const std::size_t characters = starts.size() - 1;
-    const auto fits = [&](std::size_t kept) {
-        return measure(Keeping(text, starts, kept)) <= width;
-    };
-    // The most characters kept that still fit: fewer kept is never wider, and where none
-    // fits, none is kept. Each measure lays out a row's text, so the search starts where the
-    // text's average character puts the answer (the bytes outside the span taken as
-    // characters, the ellipsis as one), which is nearly always right or next to it, and
-    // widens from there.
-    const long long outside = static_cast<long long>(text.size() - (end - begin));
-    // (A text of no width is wider than a width below 0: nothing is kept then.)
-    const long long average =
-        whole <= 0 ? 0
-                   : static_cast<long long>(width) *
-                             (outside + static_cast<long long>(characters)) / whole -
-                         outside - 1;
-    std::size_t low = 0, high = characters - 1;
-    const std::size_t guess = static_cast<std::size_t>(
-        std::clamp<long long>(average, 0, static_cast<long long>(high)));
+// The most characters kept, of at most `most`, for which fits holds: fewer kept is never
+// wider, and where none fits, none is kept. The search starts at guess, which is nearly always
+// right or next to it, and widens from there.
+template <typename Fits>
+std::size_t MostKept(std::size_t most, std::size_t guess, const Fits& fits) {
+    std::size_t low = 0, high = most;
+    guess = std::min(guess, high);
     if (guess == 0 || fits(guess)) {
         // Below the guess every count fits (or, from 0, none may: 0 is the answer then).
         low = guess;
@@ -93,16 +80,69 @@ std::string ElideSpan(std::string_view text, std::size_t begin, std::size_t end,
             high = middle - 1;
         }
     }
-    return Keeping(text, starts, low);
+    return low;
 }
 
-std::string ElidedRow(std::string_view line, int width, const MeasureText& measure) {
+}  // namespace
+
+std::string ElideSpan(std::string_view text, std::size_t begin, std::size_t end, int width,
+                      const MeasureText& measure, const PlaceCharacters& place) {
+    if (end > text.size()) end = text.size();
+    if (begin >= end) return std::string(text);
+    const std::vector<std::size_t> starts = CharacterStarts(text, begin, end);
+    const std::size_t characters = starts.size() - 1;
+    const auto fits = [&](std::size_t kept) {
+        return measure(Keeping(text, starts, kept)) <= width;
+    };
+    // Each measure lays out a text. With the characters' places, a count's width is told
+    // without one: the whole text's less the places of the characters left out, and the
+    // ellipsis. The count found is measured; where it does not fit, the search goes on below.
+    if (place) {
+        std::vector<std::size_t> offsets(starts);
+        offsets.push_back(text.size());
+        std::vector<int> x(offsets.size());
+        if (place(text, offsets, x)) {
+            // A text its places show to be far wider than width, more than they can be off by,
+            // is not measured whole.
+            const int placed = x.back();
+            const int whole = placed - width > placed / 16 + 2 ? placed : measure(text);
+            if (whole <= width) return std::string(text);
+            const int ellipsis = measure(kEllipsis);
+            const auto placedFits = [&](std::size_t kept) {
+                const auto [front, back] = KeptParts(kept);
+                return static_cast<long long>(x[front]) + ellipsis + whole -
+                           x[characters - back] <=
+                       width;
+            };
+            const std::size_t kept = MostKept(characters - 1, characters - 1, placedFits);
+            if (kept == 0 || fits(kept)) return Keeping(text, starts, kept);
+            return Keeping(text, starts, MostKept(kept - 1, kept - 1, fits));
+        }
+    }
+    const int whole = measure(text);
+    if (whole <= width) return std::string(text);
+    // Without them, the search starts where the text's average character puts the answer (the
+    // bytes outside the span taken as characters, the ellipsis as one).
+    const long long outside = static_cast<long long>(text.size() - (end - begin));
+    // (A text of no width is wider than a width below 0: nothing is kept then.)
+    const long long average =
+        whole <= 0 ? 0
+                   : static_cast<long long>(width) *
+                             (outside + static_cast<long long>(characters)) / whole -
+                         outside - 1;
+    const std::size_t guess = static_cast<std::size_t>(
+        std::clamp<long long>(average, 0, static_cast<long long>(characters - 1)));
+    return Keeping(text, starts, MostKept(characters - 1, guess, fits));
+}
+
+std::string ElidedRow(std::string_view line, int width, const MeasureText& measure,
+                      const PlaceCharacters& place) {
     const std::size_t root = line.size() >= 3 && line[1] == ':' && line[2] == '\\' ? 3 : 0;
     const std::size_t lastSeparator = line.rfind('\\');
     if (lastSeparator == std::string_view::npos || lastSeparator <= root) {
         return std::string(line);
     }
-    return ElideSpan(line, root, lastSeparator, width, measure);
+    return ElideSpan(line, root, lastSeparator, width, measure, place);
 }
 
 }  // namespace halvory::results

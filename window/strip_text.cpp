@@ -8,12 +8,13 @@ constexpr std::string_view kPatternStart = " matching \"";
 constexpr std::string_view kSearching = "Searching ";
 }  // namespace
 
-std::string ShownStripLine(std::string_view line, int width, const results::MeasureText& measure) {
+std::string ShownStripLine(std::string_view line, int width, const results::MeasureText& measure,
+                           const results::PlaceCharacters& place) {
     if (line.starts_with(kSummaryStart)) {
         const std::size_t pattern = line.find(kPatternStart);
         if (pattern != std::string_view::npos && line.ends_with('"')) {
             const std::size_t begin = pattern + kPatternStart.size();
-            return results::ElideSpan(line, begin, line.size() - 1, width, measure);
+            return results::ElideSpan(line, begin, line.size() - 1, width, measure, place);
         }
     }
     if (line.starts_with(kSearching) && line.size() > kSearching.size() + 3) {
@@ -21,10 +22,10 @@ std::string ShownStripLine(std::string_view line, int width, const results::Meas
         const std::size_t root = kSearching.size() + 3;
         const std::size_t last = line.rfind('\\', line.size() - 2);
         if (last != std::string_view::npos && last > root) {
-            return results::ElideSpan(line, root, last, width, measure);
+            return results::ElideSpan(line, root, last, width, measure, place);
         }
     }
-    return results::ElideSpan(line, 0, line.size(), width, measure);
+    return results::ElideSpan(line, 0, line.size(), width, measure, place);
 }
 
 }  // namespace halvory

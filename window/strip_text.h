@@ -10,6 +10,7 @@
 
 namespace halvory {
 
-std::string ShownStripLine(std::string_view line, int width, const results::MeasureText& measure);
+std::string ShownStripLine(std::string_view line, int width, const results::MeasureText& measure,
+                           const results::PlaceCharacters& place = {});
 
 }  // namespace halvory

@@ -21,8 +21,10 @@
 #include <optional>
 
 #include "platform/qt/accessible_factory.h"
+#include "platform/qt/character_advances.h"
 #include "platform/qt/result_actions.h"
 #include "platform/qt/result_list_accessible.h"
+#include "platform/qt/text_layouts.h"
 #include "results/line_store.h"
 #include "results/result_commands.h"
 #include "results/result_menu.h"
@@ -91,18 +93,16 @@ QString ResultListWidget::LineText(std::int64_t row) const {
     return QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
 }
 
-QString ResultListWidget::ShownText(std::int64_t row, int width,
-                                   const results::MeasureText& measure) const {
-    const std::string shown = results::ElidedRow(lines_.Line(row), width, measure);
-    return QString::fromUtf8(shown.data(), static_cast<qsizetype>(shown.size()));
+std::string ResultListWidget::ShownRow(std::int64_t row, int width, TextLayouts& layouts,
+                                       const CharacterAdvances& advances) const {
+    return results::ElidedRow(lines_.Line(row), width, layouts.Measure(), advances.Placer());
 }
 
 QString ResultListWidget::ShownText(std::int64_t row) const {
-    const QFontMetrics metrics = fontMetrics();
-    return ShownText(row, viewport()->width() - kTextIndent, [&metrics](std::string_view text) {
-        return metrics.horizontalAdvance(
-            QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
-    });
+    TextLayouts layouts(viewport()->font(), viewport());
+    const CharacterAdvances advances{QFontMetricsF(viewport()->font(), viewport())};
+    const std::string shown = ShownRow(row, viewport()->width() - kTextIndent, layouts, advances);
+    return QString::fromUtf8(shown.data(), static_cast<qsizetype>(shown.size()));
 }
 
 std::int64_t ResultListWidget::FirstVisibleRow() const { return verticalScrollBar()->value(); }
@@ -154,11 +154,10 @@ void ResultListWidget::paintEvent(QPaintEvent* event) {
     const std::int64_t end = std::min(rows_, first + area.bottom() / rowHeight_ + 1);
     const int width = viewport()->width();
     const results::RowSelection& selected = Selection();
-    const QFontMetrics metrics = fontMetrics();
-    const results::MeasureText measure = [&metrics](std::string_view text) {
-        return metrics.horizontalAdvance(
-            QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
-    };
+    // Each row is shaped for its width and, when it is elided, for the text kept; it is drawn
+    // from that shaping.
+    TextLayouts layouts(viewport()->font(), viewport());
+    const CharacterAdvances advances{QFontMetricsF(viewport()->font(), viewport())};
     for (std::int64_t row = from; row < end; ++row) {
         const QRect rect(0, static_cast<int>(row - first) * rowHeight_, width, rowHeight_);
         QPalette::ColorRole text = QPalette::Text;
@@ -167,9 +166,8 @@ void ResultListWidget::paintEvent(QPaintEvent* event) {
             text = QPalette::HighlightedText;
         }
         painter.setPen(palette().color(text));
-        painter.drawText(rect.adjusted(kTextIndent, 0, 0, 0),
-                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                         ShownText(row, width - kTextIndent, measure));
+        layouts.DrawInRow(painter, rect.adjusted(kTextIndent, 0, 0, 0),
+                          ShownRow(row, width - kTextIndent, layouts, advances));
         // The focus frame marks the current row wherever the selection does not already show it.
         if (row == CurrentRow() && hasFocus() &&
             !(selected.Count() == 1 && selected.Contains(row))) {

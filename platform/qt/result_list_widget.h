@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QString>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -31,7 +32,9 @@ class LineStore;
 
 namespace halvory::qt {
 
+class CharacterAdvances;
 class ResultActions;
+class TextLayouts;
 
 class ResultListWidget final : public QAbstractScrollArea {
     Q_OBJECT
@@ -100,7 +103,9 @@ protected:
 private:
     void UpdateScrollRange();
     results::ListView View() const;
-    QString ShownText(std::int64_t row, int width, const results::MeasureText& measure) const;
+    // The row as shown in width: the middle of its folder part elided where it is too wide.
+    std::string ShownRow(std::int64_t row, int width, TextLayouts& layouts,
+                         const CharacterAdvances& advances) const;
     // Shows what a gesture changed: the current row brought into view, the new state painted
     // and told to assistive technology.
     void Show(const results::GestureEffect& effect);

@@ -10,6 +10,8 @@
 #include <QString>
 
 #include "platform/qt/accessible_factory.h"
+#include "platform/qt/character_advances.h"
+#include "platform/qt/text_layouts.h"
 #include "window/form_design.h"
 #include "window/strip_text.h"
 
@@ -75,14 +77,17 @@ void StatusStrip::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
 }
 
+std::string StatusStrip::ShownLine(std::size_t i, TextLayouts& layouts,
+                                   const CharacterAdvances& advances) const {
+    return ShownStripLine(lines_[i], std::max(0, width() - 2 * kInset), layouts.Measure(),
+                          advances.Placer());
+}
+
 QString StatusStrip::ShownLine(std::size_t i) const {
     if (i >= lineCount_) return {};
-    const QFontMetrics metrics = fontMetrics();
-    const std::string shown = ShownStripLine(
-        lines_[i], std::max(0, width() - 2 * kInset), [&metrics](std::string_view text) {
-            return metrics.horizontalAdvance(
-                QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
-        });
+    TextLayouts layouts(font(), this);
+    const CharacterAdvances advances{QFontMetricsF(font(), this)};
+    const std::string shown = ShownLine(i, layouts, advances);
     return QString::fromUtf8(shown.data(), static_cast<qsizetype>(shown.size()));
 }
 
@@ -90,10 +95,13 @@ void StatusStrip::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setPen(palette().color(QPalette::WindowText));
     const QFontMetrics metrics = fontMetrics();
+    TextLayouts layouts(font(), this);
+    const CharacterAdvances advances{QFontMetricsF(font(), this)};
     int top = 0;
     try {
         for (std::size_t i = 0; i < lineCount_ && top < height(); ++i) {
-            painter.drawText(kInset, top + metrics.ascent(), ShownLine(i));
+            layouts.DrawOnBaseline(painter, QPointF(kInset, top + metrics.ascent()),
+                                   ShownLine(i, layouts, advances));
             top += metrics.lineSpacing();
         }
     } catch (const std::bad_alloc&) {

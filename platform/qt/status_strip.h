@@ -14,6 +14,9 @@
 
 namespace halvory::qt {
 
+class CharacterAdvances;
+class TextLayouts;
+
 class StatusStrip final : public QWidget {
     Q_OBJECT
 
@@ -40,6 +43,8 @@ private:
     static constexpr int kInset = 2;  // keeps the text off the window's edges
     void FitToFont();
     void RepaintSoon();
+    std::string ShownLine(std::size_t i, TextLayouts& layouts,
+                          const CharacterAdvances& advances) const;
 
     // Line strings are reused, so that a clear and a print each folder allocate nothing.
     std::vector<std::string> lines_;

@@ -546,6 +546,37 @@ private slots:
         QCOMPARE(list->child(0)->text(QAccessible::Name), QString::fromStdString(deep));
     }
 
+    // Rows a little narrower and a little wider than the list, and far wider, in ASCII and
+    // not: a row that fits is shown whole, one that does not is elided to fit.
+    void rowsAroundTheListsWidthAreWholeOrFit() {
+        Program& p = *program_;
+        const QFontMetrics metrics = p.List()->fontMetrics();
+        const int listWidth = p.List()->viewport()->width();
+        std::vector<std::string> lines;
+        for (const char* letter : {"w", "i", "\xC3\xA4", "\xD0\x96"}) {
+            std::string folder;
+            while (metrics.horizontalAdvance(QString::fromStdString("C:\\" + folder)) < 2 * listWidth) {
+                folder += letter;
+                lines.push_back("C:\\" + folder + "\\name.txt");
+                if (folder.size() % 7 == 0) folder += "\\";
+            }
+        }
+        for (const std::string& line : lines) p.AddLine(line);
+        QTRY_COMPARE(p.List()->RowCount(), static_cast<std::int64_t>(lines.size()));
+        // Past the text's indent, and the scroll bar that so many rows bring.
+        const int room = p.List()->viewport()->width() - 3;
+        for (std::size_t row = 0; row < lines.size(); ++row) {
+            const QString whole = QString::fromStdString(lines[row]);
+            const QString shown = p.List()->ShownText(static_cast<std::int64_t>(row));
+            if (metrics.horizontalAdvance(whole) < room) {
+                QCOMPARE(shown, whole);
+            } else {
+                QVERIFY2(metrics.horizontalAdvance(shown) <= room + 1, qPrintable(shown));
+                QVERIFY(shown.endsWith("\\name.txt"));
+            }
+        }
+    }
+
     void assistiveTechnologyReadsTheListAndTheStrip() {
         Program& p = *program_;
         tree_->Files({"a.txt", "sub/b.txt"});

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -155,6 +156,88 @@ TEST(TextElision, FindsTheMostThatFitsWhereverTheGuessLands) {
     }
 }
 
+// The places a layout of the whole text would give, for a measure that adds up its
+// characters' widths.
+results::PlaceCharacters PlacesOf(const results::MeasureText& measure) {
+    return [measure](std::string_view text, std::span<const std::size_t> offsets,
+                     std::span<int> x) {
+        for (std::size_t i = 0; i < offsets.size(); ++i) x[i] = measure(text.substr(0, offsets[i]));
+        return true;
+    };
+}
+
+// A toolkit that can place the characters measures an elided row at most three times (whole,
+// the ellipsis and the row chosen) and finds the row a search by measures alone finds. A row
+// its places show to be far too wide is not measured whole.
+TEST(TextElision, CharactersPlacedFindTheSameRowWithFewMeasures) {
+    const char* const lines[] = {
+        R"(C:\mmmmmmmmmmmmmmmmmmmmiiiiiiiiiiiiiiiiiiii\name.txt)",
+        R"(C:\lilwmimwlmimiwmlilmwimlwmilwmiw\wmiwlmi\a.b)",
+        "C:\\\xC3\xA4m\xE2\x82\xACiw\xC3\xA4\xC3\xA4mmw\\\xC3\xA4.txt",
+    };
+    for (const char* line : lines) {
+        const std::string text = line;
+        const int whole = Proportional(text);
+        int measures = 0;
+        bool measuredWhole = false;
+        const results::MeasureText counted = [&](std::string_view part) {
+            ++measures;
+            measuredWhole = measuredWhole || part == text;
+            return Proportional(part);
+        };
+        for (int width = -1; width <= whole + 1; ++width) {
+            measures = 0;
+            measuredWhole = false;
+            EXPECT_EQ(results::ElidedRow(text, width, counted, PlacesOf(Proportional)),
+                      MostThatFits(text, width, Proportional))
+                << line << " at " << width;
+            EXPECT_LE(measures, 3) << line << " at " << width;
+            if (width < whole * 7 / 8 - 2) {
+                EXPECT_FALSE(measuredWhole) << line << " at " << width;
+            }
+        }
+    }
+}
+
+// Where the ellipsis and the characters beside it kern, the row chosen from the places still
+// fits: one wider than its places say is searched again below; one narrower keeps at least
+// what fits in the width less the kerning. Where the toolkit cannot place the characters, the
+// search goes by measures alone.
+TEST(TextElision, ARowChosenFromPlacesFitsWhereTheEllipsisKerns) {
+    const std::string ellipsis(results::kEllipsis);
+    const auto kerned = [&ellipsis](int kern) {
+        return [&ellipsis, kern](std::string_view text) {
+            int width = Proportional(text);
+            for (std::size_t at = text.find(ellipsis); at != std::string_view::npos;
+                 at = text.find(ellipsis, at + 1)) {
+                if (at > 0 && text[at - 1] == 'm') width += kern;
+            }
+            return width;
+        };
+    };
+    const results::PlaceCharacters unplaced = [](std::string_view, std::span<const std::size_t>,
+                                                 std::span<int>) { return false; };
+    const std::string line = R"(C:\mmmmmmmmmmmmmmmmmmmmiiiiiiiiiiiiiiiiiiii\name.txt)";
+    for (const int kern : {-3, 3}) {
+        const results::MeasureText measure = kerned(kern);
+        for (int width = 10; width <= measure(line) + 1; ++width) {
+            const std::string best = MostThatFits(line, width, measure);
+            const std::string shown =
+                results::ElidedRow(line, width, measure, PlacesOf(Proportional));
+            EXPECT_TRUE(measure(shown) <= width || shown == MostThatFits(line, -1, measure))
+                << kern << " at " << width << ": " << shown;
+            if (kern > 0) {
+                EXPECT_EQ(shown, best) << kern << " at " << width;
+            } else {
+                EXPECT_GE(Characters(shown), Characters(MostThatFits(line, width + kern, measure)))
+                    << kern << " at " << width;
+            }
+            EXPECT_EQ(results::ElidedRow(line, width, measure, unplaced), best)
+                << kern << " at " << width;
+        }
+    }
+}
+
 TEST(TextElision, AStripLineKeepsWhatItsReaderNeeds) {
     const ElisionCase cases[] = {
         {"a summary that fits", R"(Find File(s): 6 items found matching "*.doc")", 45,
@@ -170,6 +253,8 @@ TEST(TextElision, AStripLineKeepsWhatItsReaderNeeds) {
     };
     for (const ElisionCase& c : cases) {
         EXPECT_EQ(ShownStripLine(c.text, c.width, Characters), c.shown) << c.name;
+        EXPECT_EQ(ShownStripLine(c.text, c.width, Characters, PlacesOf(Characters)), c.shown)
+            << c.name << ", its characters placed";
     }
 }
 
