@@ -10,21 +10,15 @@
 #include <span>
 #include <string_view>
 
-#include "results/text_elision.h"
-
 namespace halvory::qt {
 
 class CharacterAdvances {
 public:
     explicit CharacterAdvances(const QFontMetricsF& metrics);
 
-    // False for a text with a byte outside printable ASCII.
+    // As results::PlaceCharacters: false for a text with a byte outside printable ASCII.
     bool Place(std::string_view text, std::span<const std::size_t> offsets,
                std::span<int> x) const;
-    results::PlaceCharacters Placer() const {
-        return [this](std::string_view text, std::span<const std::size_t> offsets,
-                      std::span<int> x) { return Place(text, offsets, x); };
-    }
 
 private:
     static constexpr char kFirst = ' ', kLast = '~';

@@ -21,7 +21,6 @@
 #include <optional>
 
 #include "platform/qt/accessible_factory.h"
-#include "platform/qt/character_advances.h"
 #include "platform/qt/result_actions.h"
 #include "platform/qt/result_list_accessible.h"
 #include "platform/qt/text_layouts.h"
@@ -93,15 +92,13 @@ QString ResultListWidget::LineText(std::int64_t row) const {
     return QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
 }
 
-std::string ResultListWidget::ShownRow(std::int64_t row, int width, TextLayouts& layouts,
-                                       const CharacterAdvances& advances) const {
-    return results::ElidedRow(lines_.Line(row), width, layouts.Measure(), advances.Placer());
+std::string ResultListWidget::ShownRow(std::int64_t row, int width, TextLayouts& layouts) const {
+    return results::ElidedRow(lines_.Line(row), width, layouts.Measure(), layouts.Placer());
 }
 
 QString ResultListWidget::ShownText(std::int64_t row) const {
     TextLayouts layouts(viewport()->font(), viewport());
-    const CharacterAdvances advances{QFontMetricsF(viewport()->font(), viewport())};
-    const std::string shown = ShownRow(row, viewport()->width() - kTextIndent, layouts, advances);
+    const std::string shown = ShownRow(row, viewport()->width() - kTextIndent, layouts);
     return QString::fromUtf8(shown.data(), static_cast<qsizetype>(shown.size()));
 }
 
@@ -157,7 +154,6 @@ void ResultListWidget::paintEvent(QPaintEvent* event) {
     // Each row is shaped for its width and, when it is elided, for the text kept; it is drawn
     // from that shaping.
     TextLayouts layouts(viewport()->font(), viewport());
-    const CharacterAdvances advances{QFontMetricsF(viewport()->font(), viewport())};
     for (std::int64_t row = from; row < end; ++row) {
         const QRect rect(0, static_cast<int>(row - first) * rowHeight_, width, rowHeight_);
         QPalette::ColorRole text = QPalette::Text;
@@ -167,7 +163,7 @@ void ResultListWidget::paintEvent(QPaintEvent* event) {
         }
         painter.setPen(palette().color(text));
         layouts.DrawInRow(painter, rect.adjusted(kTextIndent, 0, 0, 0),
-                          ShownRow(row, width - kTextIndent, layouts, advances));
+                          ShownRow(row, width - kTextIndent, layouts));
         // The focus frame marks the current row wherever the selection does not already show it.
         if (row == CurrentRow() && hasFocus() &&
             !(selected.Count() == 1 && selected.Contains(row))) {

@@ -32,7 +32,6 @@ class LineStore;
 
 namespace halvory::qt {
 
-class CharacterAdvances;
 class ResultActions;
 class TextLayouts;
 
@@ -104,8 +103,7 @@ private:
     void UpdateScrollRange();
     results::ListView View() const;
     // The row as shown in width: the middle of its folder part elided where it is too wide.
-    std::string ShownRow(std::int64_t row, int width, TextLayouts& layouts,
-                         const CharacterAdvances& advances) const;
+    std::string ShownRow(std::int64_t row, int width, TextLayouts& layouts) const;
     // Shows what a gesture changed: the current row brought into view, the new state painted
     // and told to assistive technology.
     void Show(const results::GestureEffect& effect);

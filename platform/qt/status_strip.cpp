@@ -10,7 +10,6 @@
 #include <QString>
 
 #include "platform/qt/accessible_factory.h"
-#include "platform/qt/character_advances.h"
 #include "platform/qt/text_layouts.h"
 #include "window/form_design.h"
 #include "window/strip_text.h"
@@ -77,17 +76,15 @@ void StatusStrip::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
 }
 
-std::string StatusStrip::ShownLine(std::size_t i, TextLayouts& layouts,
-                                   const CharacterAdvances& advances) const {
+std::string StatusStrip::ShownLine(std::size_t i, TextLayouts& layouts) const {
     return ShownStripLine(lines_[i], std::max(0, width() - 2 * kInset), layouts.Measure(),
-                          advances.Placer());
+                          layouts.Placer());
 }
 
 QString StatusStrip::ShownLine(std::size_t i) const {
     if (i >= lineCount_) return {};
     TextLayouts layouts(font(), this);
-    const CharacterAdvances advances{QFontMetricsF(font(), this)};
-    const std::string shown = ShownLine(i, layouts, advances);
+    const std::string shown = ShownLine(i, layouts);
     return QString::fromUtf8(shown.data(), static_cast<qsizetype>(shown.size()));
 }
 
@@ -96,12 +93,11 @@ void StatusStrip::paintEvent(QPaintEvent*) {
     painter.setPen(palette().color(QPalette::WindowText));
     const QFontMetrics metrics = fontMetrics();
     TextLayouts layouts(font(), this);
-    const CharacterAdvances advances{QFontMetricsF(font(), this)};
     int top = 0;
     try {
         for (std::size_t i = 0; i < lineCount_ && top < height(); ++i) {
             layouts.DrawOnBaseline(painter, QPointF(kInset, top + metrics.ascent()),
-                                   ShownLine(i, layouts, advances));
+                                   ShownLine(i, layouts));
             top += metrics.lineSpacing();
         }
     } catch (const std::bad_alloc&) {

@@ -14,7 +14,6 @@
 
 namespace halvory::qt {
 
-class CharacterAdvances;
 class TextLayouts;
 
 class StatusStrip final : public QWidget {
@@ -43,8 +42,7 @@ private:
     static constexpr int kInset = 2;  // keeps the text off the window's edges
     void FitToFont();
     void RepaintSoon();
-    std::string ShownLine(std::size_t i, TextLayouts& layouts,
-                          const CharacterAdvances& advances) const;
+    std::string ShownLine(std::size_t i, TextLayouts& layouts) const;
 
     // Line strings are reused, so that a clear and a print each folder allocate nothing.
     std::vector<std::string> lines_;

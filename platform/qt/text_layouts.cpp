@@ -1,5 +1,6 @@
 #include "platform/qt/text_layouts.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QTextLine>
 #include <QTextOption>
@@ -37,6 +38,13 @@ int TextLayouts::Width(std::string_view text) {
         return ellipsisWidth_;
     }
     return LaidOut(text).width;
+}
+
+results::PlaceCharacters TextLayouts::Placer() {
+    return [this](std::string_view text, std::span<const std::size_t> offsets, std::span<int> x) {
+        if (!advances_) advances_.emplace(QFontMetricsF(font_, device_));
+        return advances_->Place(text, offsets, x);
+    };
 }
 
 void TextLayouts::DrawInRow(QPainter& painter, const QRect& row, std::string_view text) {

@@ -1,6 +1,7 @@
 // Texts laid out (shaped) in one font on one paint device, the last few kept, so that a text
 // measured is drawn from the layout its measure made: a row elided to fit is shaped for its
-// whole width and for the text chosen, and not once more to be drawn.
+// whole width and for the text chosen, and not once more to be drawn. The elision's tries are
+// placed with the characters' own advances in the same font.
 #pragma once
 
 #include <QFont>
@@ -12,9 +13,11 @@
 #include <array>
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "platform/qt/character_advances.h"
 #include "results/text_elision.h"
 
 class QPaintDevice;
@@ -31,6 +34,8 @@ public:
     results::MeasureText Measure() {
         return [this](std::string_view text) { return Width(text); };
     }
+    // The characters' places, for the elision (see CharacterAdvances).
+    results::PlaceCharacters Placer();
     // The text drawn from the left edge of row, centred in its height and clipped to it.
     void DrawInRow(QPainter& painter, const QRect& row, std::string_view text);
     // The text drawn from start on its baseline.
@@ -50,6 +55,8 @@ private:
     std::array<Layout, 3> kept_;
     std::size_t next_ = 0;
     int ellipsisWidth_ = -1;
+    // Asked for the font's characters only once a text is to be elided.
+    std::optional<CharacterAdvances> advances_;
 };
 
 }  // namespace halvory::qt
