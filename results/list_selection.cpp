@@ -14,14 +14,15 @@ GestureEffect ListSelection::MakeCurrent(std::int64_t row) {
 
 GestureEffect ListSelection::Move(MoveKey key, Modifiers modifiers, const ListView& view) {
     if (view.rows <= 0) return {};
-    // With no current row the keys move from the first row in view, which Up and Down select.
+    // With no current row (a run's rows, however far the list followed them) Down starts at the
+    // first row and Up at the last; the page keys move from the first row in view.
     const bool none = current_ < 0;
     const std::int64_t from = none ? view.firstVisible : current_;
     const std::int64_t page = std::max<std::int64_t>(1, view.wholeVisibleRows - 1);
     std::int64_t to = from;
     switch (key) {
-    case MoveKey::Up: to = none ? from : from - 1; break;
-    case MoveKey::Down: to = none ? from : from + 1; break;
+    case MoveKey::Up: to = none ? view.rows - 1 : from - 1; break;
+    case MoveKey::Down: to = none ? 0 : from + 1; break;
     case MoveKey::PageUp: to = from - page; break;
     case MoveKey::PageDown: to = from + page; break;
     case MoveKey::Home: to = 0; break;
@@ -154,6 +155,11 @@ void ListSelection::RowsShown(std::int64_t rows) {
     if (anchor_ >= rows) anchor_ = -1;
     pressed_ = -1;
     selectOnRelease_ = false;
+}
+
+std::string SelectionNotice(std::int64_t selected, std::int64_t rows) {
+    if (selected == rows && rows > 1) return "All " + std::to_string(rows) + " items selected";
+    return std::to_string(selected) + (selected == 1 ? " item selected" : " items selected");
 }
 
 }  // namespace halvory::results

@@ -5,10 +5,12 @@
 //
 // A click selects one row, Shift extends from the anchor, Ctrl toggles a row (Ctrl with the keys
 // moves the current row alone, Ctrl+Space toggles it), Ctrl+Shift adds a range, Ctrl+A selects
-// all. With no current row the keys start from the first row in view.
+// all. With no current row Down starts at the first row, Up at the last, the page keys from
+// the first row in view.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "results/row_selection.h"
 
@@ -81,5 +83,9 @@ private:
     std::int64_t pressed_ = -1;
     bool selectOnRelease_ = false;
 };
+
+// What a screen reader is told after a gesture that selects a range (Ctrl+A, Shift with a key),
+// which no row's own state says: how many rows are selected now, of how many.
+std::string SelectionNotice(std::int64_t selected, std::int64_t rows);
 
 }  // namespace halvory::results

@@ -152,9 +152,22 @@ void QtToolkit::DoEvents() {
     if (ended_) throw ProgramEnded{};
 }
 
-void QtToolkit::StripClear() { window_->Client()->Strip()->Clear(); }
+void QtToolkit::StripClear() {
+    ForgetAnnouncement();
+    window_->Client()->Strip()->Clear();
+}
 
-void QtToolkit::StripPrint(std::string_view line) { window_->Client()->Strip()->Print(line); }
+void QtToolkit::StripPrint(std::string_view line) {
+    ForgetAnnouncement();
+    window_->Client()->Strip()->Print(line);
+}
+
+void QtToolkit::ForgetAnnouncement() {
+    // The summary a run ended with is said of the list only while the strip shows it: a screen
+    // reader would speak it again each time the focus comes back, and during the next run.
+    QWidget* list = list_->Widget();
+    if (!list->accessibleDescription().isEmpty()) list->setAccessibleDescription({});
+}
 
 void QtToolkit::AnnounceStrip() {
     StatusStrip* strip = window_->Client()->Strip();

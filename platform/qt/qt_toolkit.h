@@ -91,6 +91,8 @@ private:
     QAction* Command(MenuCommand command);
     // After a modal box: a close inside it ends the handler that opened it.
     void ThrowIfEnded() const;
+    // The list no longer says the summary the strip showed.
+    void ForgetAnnouncement();
 
     std::unique_ptr<FormWindow> window_;
     std::unique_ptr<ListBox> list_;

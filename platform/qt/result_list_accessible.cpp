@@ -43,7 +43,9 @@ public:
         const QRect local = list_->RowRect(row_);
         return QRect(list_->viewport()->mapToGlobal(local.topLeft()), local.size());
     }
-    QAccessible::Role role() const override { return QAccessible::ListItem; }
+    // A tree item is also what makes Qt's bridge mark the row transient, so that no client
+    // keeps its states past a change.
+    QAccessible::Role role() const override { return QAccessible::TreeItem; }
     QAccessible::State state() const override {
         QAccessible::State s;
         if (!isValid()) {
@@ -87,12 +89,62 @@ private:
     std::int64_t row_;
 };
 
+// A notification of the list's, with no widget of its own: a screen reader speaks it as it shows.
+class ListNoticeAccessible final : public QAccessibleInterface {
+public:
+    explicit ListNoticeAccessible(ResultListWidget* list) : list_(list) {}
+
+    void SetText(const QString& text) { text_ = text; }
+
+    bool isValid() const override { return !list_.isNull(); }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override {
+        return list_ && list_->window() ? list_->window()->windowHandle() : nullptr;
+    }
+    QAccessibleInterface* focusChild() const override { return nullptr; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface* parent() const override {
+        return QAccessible::queryAccessibleInterface(list_);
+    }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QString text(QAccessible::Text t) const override {
+        return t == QAccessible::Name ? text_ : QString();
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override { return {}; }
+    QAccessible::Role role() const override { return QAccessible::Notification; }
+    QAccessible::State state() const override {
+        QAccessible::State s;
+        if (!isValid()) s.invalid = true;
+        return s;
+    }
+
+private:
+    QPointer<ResultListWidget> list_;
+    QString text_;
+};
+
 }  // namespace
 
 ResultListAccessible::ResultListAccessible(ResultListWidget* list)
-    : QAccessibleWidget(list, QAccessible::List), generation_(list->RowsGeneration()) {}
+    : QAccessibleWidget(list, QAccessible::Tree), generation_(list->RowsGeneration()) {}
 
-ResultListAccessible::~ResultListAccessible() { DropRows(); }
+ResultListAccessible::~ResultListAccessible() {
+    DropRows();
+    if (notice_ != 0) QAccessible::deleteAccessibleInterface(notice_);
+}
+
+void ResultListAccessible::Notify(const QString& text) {
+    if (notice_ == 0) {
+        notice_ = QAccessible::registerAccessibleInterface(new ListNoticeAccessible(List()));
+    }
+    auto* notice = static_cast<ListNoticeAccessible*>(QAccessible::accessibleInterface(notice_));
+    notice->SetText(text);
+    QAccessibleEvent shown(notice, QAccessible::ObjectShow);
+    QAccessible::updateAccessibility(&shown);
+}
 
 void ResultListAccessible::DropRows() const {
     for (const auto& [row, id] : rows_) QAccessible::deleteAccessibleInterface(id);

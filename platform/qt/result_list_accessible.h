@@ -1,8 +1,11 @@
-// The result list as assistive technology sees it, as Qt's own list views show themselves: a
-// list (with the table interface) whose children are its rows, each a list item named with its
-// line and carrying its selected, focused and visible states. A row's interface is made when
-// it is first asked for and kept here until the rows go (modelChange, as Qt's item views keep
-// theirs); nothing is made for rows nobody asks about.
+// The result list as assistive technology sees it: a tree of one level (as Qt's tree view shows
+// itself) whose children are its rows, each named with its line and carrying its selected,
+// focused and visible states, and whose table interface answers counts, positions and the
+// selected rows directly. Not a list: to show a list in braille, Orca 43 asks each row in turn
+// whether it has the focus (a bus call a row, 20 s at 20,000 rows), while a tree's rows are
+// reached by their index alone, and say "selected" as they become so. A row's interface is made
+// when it is first asked for and kept here until the rows go (modelChange, as Qt's item views
+// keep theirs); nothing is made for rows nobody asks about.
 #pragma once
 
 #include <QAccessibleWidget>
@@ -48,6 +51,11 @@ public:
     bool unselectColumn(int) override { return false; }
     void modelChange(QAccessibleTableModelChangeEvent* event) override;
 
+    // Has a screen reader speak the text now, as a notification of the list's: what a gesture
+    // did that no row's state tells (Qt's bridge gives the list no selection interface, through
+    // which a reader would count the rows selected itself).
+    void Notify(const QString& text);
+
 private:
     ResultListWidget* List() const;
     // The row's registered interface, made once and kept while the row exists.
@@ -55,6 +63,8 @@ private:
     void DropRows() const;
 
     mutable std::unordered_map<std::int64_t, QAccessible::Id> rows_;
+    // The notification Notify shows, made at its first use.
+    QAccessible::Id notice_ = 0;
     // The list's rows generation the interfaces were made for: a new run's rows are others,
     // also where no model change was told (nobody listening).
     mutable std::int64_t generation_ = 0;

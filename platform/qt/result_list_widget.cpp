@@ -164,18 +164,29 @@ void ResultListWidget::paintEvent(QPaintEvent* event) {
         painter.setPen(palette().color(text));
         layouts.DrawInRow(painter, rect.adjusted(kTextIndent, 0, 0, 0),
                           ShownRow(row, width - kTextIndent, layouts));
-        // The focus frame marks the current row wherever the selection does not already show it.
-        if (row == CurrentRow() && hasFocus() &&
-            !(selected.Count() == 1 && selected.Contains(row))) {
-            QStyleOptionFocusRect focus;
-            focus.initFrom(this);
-            focus.rect = rect;
-            focus.backgroundColor =
-                palette().color(selected.Contains(row) ? QPalette::Highlight : QPalette::Base);
-            style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
+        // The focus frame marks the row the keys, Enter and the menu act on, selected or not.
+        if (row == CurrentRow() && hasFocus()) {
+            DrawFocusFrame(painter, rect, selected.Contains(row) ? QPalette::Highlight
+                                                                 : QPalette::Base);
         }
     }
+    // With the focus and no row to act on yet (a run's end), the frame marks the list itself.
+    if (hasFocus() && CurrentRow() < 0) {
+        DrawFocusFrame(painter, viewport()->rect(), QPalette::Base);
+    }
     lastPainted_ = {from, std::max(from, end)};
+}
+
+void ResultListWidget::DrawFocusFrame(QPainter& painter, const QRect& rect,
+                                      QPalette::ColorRole background) const {
+    QStyleOptionFocusRect focus;
+    focus.initFrom(this);
+    // Styles that draw the frame only after a Tab (Fusion) draw it here at every focus: the
+    // keys act on this row however the focus came.
+    focus.state |= QStyle::State_KeyboardFocusChange;
+    focus.rect = rect;
+    focus.backgroundColor = palette().color(background);
+    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
 }
 
 void ResultListWidget::resizeEvent(QResizeEvent* event) {
@@ -218,6 +229,7 @@ void ResultListWidget::keyPressEvent(QKeyEvent* event) {
     event->accept();
     if (event->matches(QKeySequence::SelectAll)) {
         Show(selection_.SelectAll(rows_));
+        TellSelectionCount();
     } else if (key == Qt::Key_C && mods == (Qt::ControlModifier | Qt::ShiftModifier)) {
         Carry(results::ResultCommand::CopyNativePaths);
     } else if (event->matches(QKeySequence::Copy)) {
@@ -234,7 +246,9 @@ void ResultListWidget::keyPressEvent(QKeyEvent* event) {
         Show(selection_.Space(mods == Qt::ControlModifier, View()));
     } else if (const auto move = MoveKeyOf(key);
                move && (mods & ~(Qt::ShiftModifier | Qt::ControlModifier)) == Qt::NoModifier) {
-        Show(selection_.Move(*move, ModifiersOf(mods), View()));
+        const results::GestureEffect effect = selection_.Move(*move, ModifiersOf(mods), View());
+        Show(effect);
+        if ((mods & Qt::ShiftModifier) && effect.selectionChanged) TellSelectionCount();
     } else {
         event->ignore();
         QAbstractScrollArea::keyPressEvent(event);
@@ -417,6 +431,15 @@ void ResultListWidget::Show(const results::GestureEffect& effect) {
     }
     QAccessibleEvent within(this, QAccessible::SelectionWithin);
     QAccessible::updateAccessibility(&within);
+}
+
+void ResultListWidget::TellSelectionCount() {
+    if (!QAccessible::isActive()) return;
+    auto* accessible =
+        dynamic_cast<ResultListAccessible*>(QAccessible::queryAccessibleInterface(this));
+    if (!accessible) return;
+    const std::string notice = results::SelectionNotice(Selection().Count(), rows_);
+    accessible->Notify(QString::fromUtf8(notice.data(), static_cast<qsizetype>(notice.size())));
 }
 
 void ResultListWidget::SetCurrentRow(std::int64_t row) { Show(selection_.SetCurrent(row, rows_)); }

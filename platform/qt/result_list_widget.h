@@ -14,6 +14,8 @@
 #include <QAbstractScrollArea>
 #include <QAccessible>
 #include <QMenu>
+#include <QPainter>
+#include <QPalette>
 #include <QPoint>
 #include <QPointer>
 #include <QString>
@@ -101,12 +103,17 @@ protected:
 
 private:
     void UpdateScrollRange();
+    // The style's own focus frame, as on the background it is drawn over.
+    void DrawFocusFrame(QPainter& painter, const QRect& rect,
+                        QPalette::ColorRole background) const;
     results::ListView View() const;
     // The row as shown in width: the middle of its folder part elided where it is too wide.
     std::string ShownRow(std::int64_t row, int width, TextLayouts& layouts) const;
     // Shows what a gesture changed: the current row brought into view, the new state painted
     // and told to assistive technology.
     void Show(const results::GestureEffect& effect);
+    // Has a screen reader say how many rows a range gesture left selected.
+    void TellSelectionCount();
     // Scrolls just enough to bring the current row into view.
     void RevealCurrent();
     // The row at a point of the viewport, or -1.

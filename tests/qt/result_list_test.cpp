@@ -76,6 +76,12 @@ QPoint RowCentre(const ResultListWidget& list, std::int64_t row) {
 }
 
 // "click 3", "shift+click 6", "ctrl+shift+click 7", "right 8", "shift+down", "ctrl+a", ...
+// Colours alike within what antialiasing and a translucent frame change.
+bool Near(const QColor& a, const QColor& b) {
+    return std::abs(a.red() - b.red()) <= 6 && std::abs(a.green() - b.green()) <= 6 &&
+           std::abs(a.blue() - b.blue()) <= 6;
+}
+
 void Gesture(ResultListWidget& list, const QString& gesture) {
     const QStringList words = gesture.split(' ');
     QStringList keys = words[0].split('+');
@@ -229,9 +235,42 @@ private slots:
                                         list.viewport()->width(),
                                     y * image.height() / list.viewport()->height());
         };
-        QCOMPARE(colourOfRow(current), list.palette().color(QPalette::Highlight));
+        // The current row's focus frame tints it a little.
+        QVERIFY(Near(colourOfRow(current), list.palette().color(QPalette::Highlight)));
         const int other = current == first ? current + 1 : current - 1;
         QCOMPARE(colourOfRow(other), list.palette().color(QPalette::Base));
+    }
+
+    // The row the keys act on is framed whenever the list has the focus, selected or not; with
+    // no row current the list itself is; without the focus nothing is.
+    void focusFrameMarksWhereTheKeysAct() {
+        Program& p = *program_;
+        p.AddRows(100);
+        ResultListWidget& list = *p.List();
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(&list));
+        const int rowHeight = list.RowHeight();
+        const QColor base = list.palette().color(QPalette::Base);
+        // The frame's edge, on the top line of a row (or of the list), right of any text.
+        const auto edge = [&](int row) {
+            const QImage image = list.viewport()->grab().toImage();
+            const double scale = double(image.width()) / list.viewport()->width();
+            return image.pixelColor(int((list.viewport()->width() - 20) * scale),
+                                    int(((row - list.FirstVisibleRow()) * rowHeight) * scale));
+        };
+        QVERIFY2(!Near(edge(0), base), "no row is current: the list is framed");
+        Gesture(list, "down");
+        Gesture(list, "ctrl+down");
+        QCOMPARE(list.CurrentRow(), std::int64_t(1));
+        QVERIFY2(!Near(edge(1), base), "an unselected current row is framed");
+        QVERIFY2(Near(edge(0), list.palette().color(QPalette::Highlight)),
+                 "a selected row that is not current is not");
+        Gesture(list, "down");
+        QVERIFY2(!Near(edge(2), list.palette().color(QPalette::Highlight)),
+                 "the only selected row is framed too");
+        list.clearFocus();
+        QTRY_VERIFY(!list.hasFocus());
+        QVERIFY2(Near(edge(2), list.palette().color(QPalette::Highlight)),
+                 "without the focus no frame");
     }
 
     void listClickMakesARowCurrent() {
@@ -600,12 +639,14 @@ private slots:
         QTRY_COMPARE(list.RowCount(), std::int64_t(2));
         QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(&list);
         QVERIFY(iface);
-        QCOMPARE(iface->role(), QAccessible::List);
+        // A tree of one level: a screen reader reaches its rows by their index.
+        QCOMPARE(iface->role(), QAccessible::Tree);
         QCOMPARE(iface->childCount(), 2);
+        QCOMPARE(iface->text(QAccessible::Description), summary);
         QStringList names;
         for (int i = 0; i < 2; ++i) {
             QAccessibleInterface* row = iface->child(i);
-            QCOMPARE(row->role(), QAccessible::ListItem);
+            QCOMPARE(row->role(), QAccessible::TreeItem);
             QCOMPARE(row->parent(), iface);
             QCOMPARE(iface->indexOfChild(row), i);
             QVERIFY(row->state().selectable && row->state().focusable);
@@ -641,10 +682,12 @@ private slots:
         QCOMPARE(RangesText(list), QString("1"));
         QCOMPARE(iface->child(1)->tableCellInterface()->rowIndex(), 1);
 
-        // A new run lets go of the rows' interfaces.
+        // A new run lets go of the rows' interfaces, and the list no longer says the summary.
         p.toolkit.ListClear();
+        p.toolkit.StripClear();
         QCOMPARE(iface->childCount(), 0);
         QCOMPARE(iface->child(0), nullptr);
+        QCOMPARE(iface->text(QAccessible::Description), QString());
     }
 
 private:

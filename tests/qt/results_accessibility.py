@@ -70,7 +70,7 @@ focused = []
 
 def on_focus(event):
     try:
-        if event.detail1 == 1 and event.source_role == pyatspi.ROLE_LIST_ITEM:
+        if event.detail1 == 1 and event.source_role == pyatspi.ROLE_TABLE_CELL:
             focused.append(event.source.name)
     except GLib.GError as error:
         focused.append("unreadable event: %s" % error)
@@ -134,15 +134,16 @@ try:
         fail("the status bar announced %d changes, expected one (the summary): %r"
              % (len(announced), announced[:5]))
 
-    results = find(app, pyatspi.ROLE_LIST)
+    # A tree of one level, whose rows a screen reader reaches by their index.
+    results = find(app, pyatspi.ROLE_TREE)
     if results is None:
-        fail("no list in the window")
+        fail("no result tree in the window")
     names = sorted(results.getChildAtIndex(i).name for i in range(results.childCount))
     if names != expected:
         fail("the list's items are named %r, expected %r" % (names, expected))
     for i in range(results.childCount):
-        if results.getChildAtIndex(i).getRole() != pyatspi.ROLE_LIST_ITEM:
-            fail("item %d is a %s, not a list item" % (i, results.getChildAtIndex(i).getRoleName()))
+        if results.getChildAtIndex(i).getRole() != pyatspi.ROLE_TABLE_CELL:
+            fail("item %d is a %s, not a tree's cell" % (i, results.getChildAtIndex(i).getRoleName()))
 
     # The run ended with the keyboard in the list, which describes itself with the summary, so
     # that a screen reader speaks it as the focus arrives.
@@ -179,10 +180,13 @@ try:
     report = wait("the report", 20, lambda: xdotool("search", "--onlyvisible", "--name", "^Folder Info for: ").split())[0]
     xdotool("windowactivate", "--sync", report)
     xdotool("key", "--clearmodifiers", "Return")
-    results = find(app, pyatspi.ROLE_LIST)
+    results = find(app, pyatspi.ROLE_TREE)
     wait("the list to have the focus after Folder Info", 10,
          lambda: results.getState().contains(pyatspi.STATE_FOCUSED))
-    print("after Folder Info the list has the focus")
+    # The strip is blank: the list no longer says the summary of the run before.
+    if results.description:
+        fail("after Folder Info the list still describes itself as %r" % results.description)
+    print("after Folder Info the list has the focus, and no description")
 
     xdotool("windowactivate", "--sync", window)
     xdotool("key", "--clearmodifiers", "alt+F4")

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The real program under a virtual X server with Orca, the screen reader, in a session bus of
-# the test's own; what Orca says is read from its debug log. A Find Files run chosen on the
-# menu bar by keyboard: its end is spoken once with no key pressed (the list and the summary),
-# Down speaks the first result's path, the Menu key the context menu's first item.
+# the test's own; what Orca says is read from a stand-in speech server. A Find Files run of
+# 100,000 results chosen on the menu bar by keyboard: its end is spoken once with no key
+# pressed (the list and the summary); each key then speaks the row it reaches and its place
+# ("1 of 100000", position speaking on), Shift and Ctrl+A how many rows are selected, Ctrl+Space
+# whether the row is selected now, the Menu key the context menu's first item.
 # Usage: screen_reader_test.sh PATH_TO_HALVORY
 set -euo pipefail
 program=$(realpath "$1")
@@ -22,8 +24,20 @@ start_x_session
 
 home=$(mktemp -d /tmp/halvory-orca-XXXXXX)
 trap 'rm -rf "$home"; end_x_session' EXIT
-mkdir -p "$home/notes"
-touch "$home/notes/only.txt"
+# Enough rows that a screen reader asking anything of each one in turn would not keep up.
+rows=100000
+/usr/bin/python3 - "$home/many" "$rows" <<'MAKE'
+import os, sys
+root, rows = sys.argv[1], int(sys.argv[2])
+for folder in range(0, rows, 10000):
+    path = os.path.join(root, "d%02d" % (folder // 10000))
+    os.makedirs(path)
+    for i in range(folder, min(rows, folder + 10000)):
+        open(os.path.join(path, "f%06d.txt" % i), "w").close()
+MAKE
+mkdir -p "$home/orca"
+printf 'import orca.settings\norca.settings.enablePositionSpeaking = True\n' \
+    >"$home/orca/orca-customizations.py"
 export HOME=$home QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 # Orca speaks through a stand-in speech server that writes each utterance to a file as it
 # comes; its own debug log is kept for a failure.
@@ -48,18 +62,18 @@ poll 30 said 'Screen reader on' || fail "Orca did not start"
 start_program "$program"
 poll 20 said 'Halvory frame' || fail "Orca did not see the window"
 
-summary='Find File(s): 1 items found matching "~/*.txt"'
-row='C:'${home//\//\\}'\notes\only.txt'
+summary="Find File(s): $rows items found matching \"~/many/*.txt\""
+folder='C:'${home//\//\\}'\many\d'
 # find_from_menu_bar: chooses Find Files with F10 and answers its prompt; fails when the run's
 # end was not spoken. Now and then, with the screen reader running, keys typed into the prompt
 # are lost (Orca tells of the main window meanwhile; about one run in four here, never without
 # it): such a run ends with another summary, and the command is given again.
 find_from_menu_bar() {
-    if ! menu_command 0 'Find File\(s\)' '~/*.txt'; then
+    if ! menu_command 0 'Find File\(s\)' '~/many/*.txt'; then
         focus_window "$(wait_for_window '^Find File\(s\)$')"
         xdotool key Escape
     fi
-    poll 20 said "$summary"
+    poll 60 said "$summary"
 }
 for attempt in 1 2 3; do
     find_from_menu_bar && break
@@ -70,13 +84,26 @@ done
 sleep 1
 [ "$(grep -cF -- "$summary" "$speech")" -eq 1 ] || fail "the summary was spoken more than once"
 
-before=$(heard)
-xdotool key --clearmodifiers Down
-poll 10 said_after "$before" "$row" || fail "Down did not speak the result '$row'"
-
-before=$(heard)
-xdotool key --clearmodifiers Menu
-poll 10 said_after "$before" 'Open' || fail "the context menu's first item was not spoken"
+# press KEY TEXT...: each text is spoken after the key.
+press() {
+    local key=$1 before text
+    shift
+    before=$(heard)
+    xdotool key --clearmodifiers "$key"
+    for text in "$@"; do
+        poll 10 said_after "$before" "$text" || fail "$key did not speak '$text'"
+    done
+}
+# After a run the keys start from the ends of the list, not where it followed the run to.
+press Down "$folder" "1 of $rows"
+press shift+Down "2 of $rows" "2 items selected"
+press ctrl+Down "3 of $rows"
+press ctrl+space 'selected'
+press ctrl+a "All $rows items selected"
+press End "$folder" "$rows of $rows"
+press Up "$((rows - 1)) of $rows"
+press Home "1 of $rows"
+press Menu 'Open'
 xdotool key --clearmodifiers Escape
 
 echo "Orca said, from the run's end on:"

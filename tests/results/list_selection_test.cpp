@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -90,8 +91,8 @@ TEST(ListSelection, GesturesSelectRanges) {
         {"ctrl+shift+click adds a range",
          {"click 1", "ctrl+click 5", "ctrl+shift+click 7"}, "1,5-7", 7, 5},
         {"a first shift+click extends from the row clicked", {"shift+click 4"}, "4", 4, 4},
-        {"down with no current row selects the first row in view", {"down"}, "0", 0, 0},
-        {"up with no current row does too", {"up"}, "0", 0, 0},
+        {"down with no current row selects the first row", {"down"}, "0", 0, 0},
+        {"up with no current row selects the last row", {"up"}, "999", 999, 999},
         {"shift+down extends", {"down", "shift+down", "shift+down"}, "0-2", 2, 0},
         {"shift+up back over the anchor",
          {"click 5", "shift+down", "shift+up", "shift+up"}, "4-5", 4, 5},
@@ -132,6 +133,37 @@ TEST(ListSelection, GesturesSelectRanges) {
         EXPECT_EQ(RangesText(list.Selected()), c.ranges) << c.name;
         EXPECT_EQ(list.Current(), c.current) << c.name;
         EXPECT_EQ(list.Anchor(), c.anchor) << c.name;
+    }
+}
+
+// After a run the list has followed its end: the arrows start from the ends of the list, not
+// from where it scrolled to; what acts on "the row you are on" takes the first row in view.
+TEST(ListSelection, NoCurrentRowInAListScrolledToItsEnd) {
+    const ListView scrolled{1000, 990, 10};
+    struct Case {
+        const char* name;
+        std::function<GestureEffect(ListSelection&)> gesture;
+        std::int64_t current;
+    };
+    const Case cases[] = {
+        {"down reaches the first row", [&](ListSelection& l) { return l.Move(MoveKey::Down, {}, scrolled); }, 0},
+        {"up reaches the last row", [&](ListSelection& l) { return l.Move(MoveKey::Up, {}, scrolled); }, 999},
+        {"page up moves from the first row in view",
+         [&](ListSelection& l) { return l.Move(MoveKey::PageUp, {}, scrolled); }, 981},
+        {"space takes the first row in view", [&](ListSelection& l) { return l.Space(false, scrolled); }, 990},
+        {"the menu key takes the first row in view",
+         [&](ListSelection& l) {
+             GestureEffect effect;
+             l.RowForMenu(scrolled, &effect);
+             return effect;
+         },
+         990},
+    };
+    for (const Case& c : cases) {
+        ListSelection list;
+        const GestureEffect effect = c.gesture(list);
+        EXPECT_EQ(list.Current(), c.current) << c.name;
+        EXPECT_TRUE(effect.currentSet && effect.currentMoved) << c.name;
     }
 }
 
@@ -181,14 +213,11 @@ TEST(ListSelection, AnEmptyListTakesNoGesture) {
     EXPECT_TRUE(list.Selected().Empty());
 }
 
-TEST(ListSelection, KeysStartFromTheFirstRowInViewWhenNoneIsCurrent) {
-    constexpr ListView scrolled{1000, 500, 10};
-    ListSelection list;
-    list.Move(MoveKey::Down, {}, scrolled);
-    EXPECT_EQ(list.Current(), 500);
-    ListSelection paged;
-    paged.Move(MoveKey::PageDown, {}, scrolled);
-    EXPECT_EQ(paged.Current(), 509);
+TEST(ListSelection, SelectionNoticeCountsTheRowsSelected) {
+    EXPECT_EQ(SelectionNotice(1, 1), "1 item selected");
+    EXPECT_EQ(SelectionNotice(3, 1000000), "3 items selected");
+    EXPECT_EQ(SelectionNotice(1000000, 1000000), "All 1000000 items selected");
+    EXPECT_EQ(SelectionNotice(0, 10), "0 items selected");
 }
 
 }  // namespace
