@@ -135,14 +135,41 @@ std::string ElideSpan(std::string_view text, std::size_t begin, std::size_t end,
     return Keeping(text, starts, MostKept(characters - 1, guess, fits));
 }
 
+std::string ElidePath(std::string_view text, std::size_t foldersBegin, std::size_t lastSeparator,
+                      std::size_t lastEnd, int width, const MeasureText& measure,
+                      const PlaceCharacters& place) {
+    std::string shown;
+    std::size_t lastBegin = lastSeparator + 1;
+    std::size_t end = lastEnd;
+    if (foldersBegin < lastSeparator) {
+        shown = ElideSpan(text, foldersBegin, lastSeparator, width, measure, place);
+        std::string foldersGone(text.substr(0, foldersBegin));
+        foldersGone += kEllipsis;
+        foldersGone += text.substr(lastSeparator);
+        // Some of the folders stay, or none had to go, or the last part fits beside the
+        // ellipsis: done.
+        if (shown != foldersGone || measure(shown) <= width) return shown;
+        const std::size_t shift = foldersGone.size() - text.size();
+        lastBegin += shift;
+        end += shift;
+    } else {
+        shown = std::string(text);
+    }
+    // The last part alone is too wide: its middle gives way too, its extension stays.
+    std::size_t stemEnd = end;
+    const std::size_t dot = std::string_view(shown).substr(lastBegin, end - lastBegin).rfind('.');
+    if (dot != std::string_view::npos && dot > 0) stemEnd = lastBegin + dot;
+    return ElideSpan(shown, lastBegin, stemEnd, width, measure, place);
+}
+
 std::string ElidedRow(std::string_view line, int width, const MeasureText& measure,
                       const PlaceCharacters& place) {
     const std::size_t root = line.size() >= 3 && line[1] == ':' && line[2] == '\\' ? 3 : 0;
     const std::size_t lastSeparator = line.rfind('\\');
-    if (lastSeparator == std::string_view::npos || lastSeparator <= root) {
+    if (lastSeparator == std::string_view::npos || lastSeparator + 1 < root) {
         return std::string(line);
     }
-    return ElideSpan(line, root, lastSeparator, width, measure, place);
+    return ElidePath(line, root, lastSeparator, line.size(), width, measure, place);
 }
 
 }  // namespace halvory::results

@@ -29,7 +29,16 @@ inline constexpr std::string_view kEllipsis = "\xE2\x80\xA6";
 std::string ElideSpan(std::string_view text, std::size_t begin, std::size_t end, int width,
                       const MeasureText& measure, const PlaceCharacters& place = {});
 
-// A result row: the middle of its folder part goes; its drive and its entry's name stay.
+// A path in width: the middle of its folders [foldersBegin, lastSeparator) goes first, its start
+// and its last part (after lastSeparator, up to lastEnd) stay. Where the last part is too wide
+// even with every folder gone, the folders go whole and the last part loses its middle: its
+// start and its extension (from its last full stop) stay.
+std::string ElidePath(std::string_view text, std::size_t foldersBegin, std::size_t lastSeparator,
+                      std::size_t lastEnd, int width, const MeasureText& measure,
+                      const PlaceCharacters& place = {});
+
+// A result row: the middle of its folder part goes; its drive and its entry's name stay, and of
+// a name too wide for the row its start and its extension.
 std::string ElidedRow(std::string_view line, int width, const MeasureText& measure,
                       const PlaceCharacters& place = {});
 

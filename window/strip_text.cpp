@@ -18,11 +18,13 @@ std::string ShownStripLine(std::string_view line, int width, const results::Meas
         }
     }
     if (line.starts_with(kSearching) && line.size() > kSearching.size() + 3) {
-        // "Searching C:\a\b\c\": its drive and "c\" stay.
+        // "Searching C:\a\b\c\": its drive and "c\" stay, and of a "c" too wide its start and
+        // its end.
         const std::size_t root = kSearching.size() + 3;
         const std::size_t last = line.rfind('\\', line.size() - 2);
-        if (last != std::string_view::npos && last > root) {
-            return results::ElideSpan(line, root, last, width, measure, place);
+        if (last != std::string_view::npos && last + 1 >= root) {
+            const std::size_t lastEnd = line.ends_with('\\') ? line.size() - 1 : line.size();
+            return results::ElidePath(line, root, last, lastEnd, width, measure, place);
         }
     }
     return results::ElideSpan(line, 0, line.size(), width, measure, place);

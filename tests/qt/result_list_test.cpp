@@ -600,6 +600,16 @@ private slots:
                 if (folder.size() % 7 == 0) folder += "\\";
             }
         }
+        // Names that are wider than the list on their own, in ASCII and not.
+        const std::size_t names = lines.size();
+        for (const char* letter : {"w", "\xD0\x96"}) {
+            std::string name;
+            while (metrics.horizontalAdvance(QString::fromStdString(name)) < 2 * listWidth) {
+                name += letter;
+            }
+            lines.push_back("C:\\folder\\" + name + ".txt");
+            lines.push_back("C:\\" + name + ".txt");
+        }
         for (const std::string& line : lines) p.AddLine(line);
         QTRY_COMPARE(p.List()->RowCount(), static_cast<std::int64_t>(lines.size()));
         // Past the text's indent, and the scroll bar that so many rows bring.
@@ -611,7 +621,16 @@ private slots:
                 QCOMPARE(shown, whole);
             } else {
                 QVERIFY2(metrics.horizontalAdvance(shown) <= room + 1, qPrintable(shown));
-                QVERIFY(shown.endsWith("\\name.txt"));
+                if (row < names) {
+                    QVERIFY(shown.endsWith("\\name.txt"));
+                } else {
+                    // The drive, the name's start and its extension stay.
+                    const QString name = whole.mid(whole.lastIndexOf('\\') + 1);
+                    const QString shownName = shown.mid(shown.lastIndexOf('\\') + 1);
+                    QVERIFY2(shown.startsWith("C:\\") && shownName.startsWith(name.left(2)) &&
+                                 shownName.contains(QChar(0x2026)) && shown.endsWith(".txt"),
+                             qPrintable(shown));
+                }
             }
         }
     }

@@ -33,11 +33,17 @@ TEST(TextElision, ARowKeepsItsDriveAndItsName) {
          R"(C:\alph…mma\name.txt)"},
         {"one character too wide", R"(C:\abcdef\n.t)", 12, R"(C:\ab…ef\n.t)"},
         {"the folder part keeps what fits", R"(C:\alpha\beta\name.txt)", 14, R"(C:\a…\name.txt)"},
-        {"a name wider than the row stays whole, to be cut at the edge",
-         R"(C:\alpha\a-very-long-name.txt)", 10, R"(C:\…\a-very-long-name.txt)"},
+        {"a name wider than the row loses its middle, its start and extension stay",
+         R"(C:\alpha\a-very-long-name.txt)", 16, R"(C:\…\a-v…ame.txt)"},
+        {"a name with no extension keeps its start and its end",
+         R"(C:\alpha\a-very-long-name)", 12, R"(C:\…\a-v…ame)"},
+        {"a name whose only full stop starts it has no extension",
+         R"(C:\alpha\.a-very-long-name)", 12, R"(C:\…\.a-…ame)"},
+        {"even all of the name but its extension", R"(C:\alpha\a-very-long-name.txt)", 10,
+         R"(C:\…\….txt)"},
         {"all of it can go", R"(C:\alpha\beta\name.txt)", 13, R"(C:\…\name.txt)"},
-        {"a file in the drive root has no folder part to lose", R"(C:\a-long-name.txt)", 5,
-         R"(C:\a-long-name.txt)"},
+        {"a file in the drive root keeps its drive", R"(C:\a-long-name.txt)", 11,
+         R"(C:\a-…e.txt)"},
         {"a folder's own entry keeps its dot", R"(C:\alpha\beta\gamma\.)", 12,
          R"(C:\alp…mma\.)"},
         // Characters are cut whole, never inside a UTF-8 sequence.
@@ -47,18 +53,17 @@ TEST(TextElision, ARowKeepsItsDriveAndItsName) {
     for (const ElisionCase& c : cases) {
         const std::string shown = results::ElidedRow(c.text, c.width, Characters);
         EXPECT_EQ(shown, c.shown) << c.name;
-        if (shown != c.text && Characters(shown) > c.width) {
-            EXPECT_EQ(shown.find("…"), 3u) << c.name << ": only the folder part went";
-        }
+        EXPECT_LE(Characters(shown), c.width) << c.name;
     }
 }
 
 // A list squeezed to nothing gives a width below zero, and a text may measure nothing at all.
-TEST(TextElision, AWidthBelowZeroKeepsNoneOfTheFolderPart) {
+TEST(TextElision, AWidthBelowZeroKeepsNoneOfTheFolderPartNorOfTheName) {
     const std::string line = R"(C:\alpha\beta\name.txt)";
-    const std::string none = "C:\\" + std::string(results::kEllipsis) + "\\name.txt";
-    EXPECT_EQ(results::ElidedRow(line, -20, Characters), none);
-    EXPECT_EQ(results::ElidedRow(line, -1, [](std::string_view) { return 0; }), none);
+    const std::string ellipsis(results::kEllipsis);
+    EXPECT_EQ(results::ElidedRow(line, -20, Characters), "C:\\" + ellipsis + "\\" + ellipsis + ".txt");
+    EXPECT_EQ(results::ElidedRow(line, -1, [](std::string_view) { return 0; }),
+              "C:\\" + ellipsis + "\\" + ellipsis + ".txt");
 }
 
 TEST(TextElision, ShownRowsAreAsWideAsTheWidthAllowsAndNoWider) {
@@ -83,18 +88,18 @@ int Proportional(std::string_view text) {
     return width;
 }
 
-// The row with the most characters of its folder part kept that fit, found by trying each
-// count: what the elision's search must find.
-std::string MostThatFits(const std::string& text, int width, const results::MeasureText& measure) {
+// The text with the most characters of its span [begin, end) kept that fit, found by trying
+// each count; with none kept where none fits.
+std::string MostOfSpanThatFits(const std::string& text, std::size_t begin, std::size_t end,
+                               int width, const results::MeasureText& measure) {
     if (measure(text) <= width) return text;
-    const std::size_t name = text.rfind('\\');
     std::vector<std::size_t> starts;
-    for (std::size_t i = 3; i < name; ++i) {
+    for (std::size_t i = begin; i < end; ++i) {
         if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) starts.push_back(i);
     }
-    starts.push_back(name);
+    starts.push_back(end);
     const std::size_t characters = starts.size() - 1;
-    std::string best = text.substr(0, 3) + std::string(results::kEllipsis) + text.substr(name);
+    std::string best = text.substr(0, begin) + std::string(results::kEllipsis) + text.substr(end);
     for (std::size_t kept = 1; kept < characters; ++kept) {
         const std::size_t front = (kept + 1) / 2, back = kept - front;
         const std::string candidate = text.substr(0, starts[front]) +
@@ -103,6 +108,17 @@ std::string MostThatFits(const std::string& text, int width, const results::Meas
         if (measure(candidate) <= width) best = candidate;
     }
     return best;
+}
+
+// What the elision's search must find: the row with the most characters of its folder part
+// kept that fit; where even none of it leaves the row too wide, the most of its name's stem.
+std::string MostThatFits(const std::string& text, int width, const results::MeasureText& measure) {
+    const std::string folders = MostOfSpanThatFits(text, 3, text.rfind('\\'), width, measure);
+    if (measure(folders) <= width) return folders;
+    const std::size_t name = folders.rfind('\\') + 1;
+    const std::size_t dot = folders.rfind('.');
+    const std::size_t stemEnd = dot != std::string::npos && dot > name ? dot : folders.size();
+    return MostOfSpanThatFits(folders, name, stemEnd, width, measure);
 }
 
 TEST(TextElision, KeepsTheMostOfTheFolderPartThatFitsInAProportionalFont) {
@@ -191,7 +207,11 @@ TEST(TextElision, CharactersPlacedFindTheSameRowWithFewMeasures) {
             EXPECT_EQ(results::ElidedRow(text, width, counted, PlacesOf(Proportional)),
                       MostThatFits(text, width, Proportional))
                 << line << " at " << width;
-            EXPECT_LE(measures, 3) << line << " at " << width;
+            // The name's own elision, for a row too narrow for it, measures a few times more.
+            const std::string foldersGone =
+                text.substr(0, 3) + std::string(results::kEllipsis) + text.substr(text.rfind('\\'));
+            EXPECT_LE(measures, Proportional(foldersGone) <= width ? 3 : 6)
+                << line << " at " << width;
             if (width < whole * 7 / 8 - 2) {
                 EXPECT_FALSE(measuredWhole) << line << " at " << width;
             }
@@ -249,6 +269,8 @@ TEST(TextElision, AStripLineKeepsWhatItsReaderNeeds) {
          R"(Find File(s): 1234 items found matching "…")"},
         {"a folder searched keeps its drive and its last folder",
          R"(Searching C:\alpha\beta\gamma\delta\)", 26, R"(Searching C:\alp…ma\delta\)"},
+        {"a last folder too wide loses its middle", R"(Searching C:\alpha\a-long-folder\)", 22,
+         R"(Searching C:\…\a-l…er\)"},
         {"any other line loses its middle", "abcdefghij", 5, "ab…ij"},
     };
     for (const ElisionCase& c : cases) {
