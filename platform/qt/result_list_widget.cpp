@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionFocusRect>
@@ -170,9 +171,14 @@ void ResultListWidget::paintEvent(QPaintEvent* event) {
                                                                  : QPalette::Base);
         }
     }
-    // With the focus and no row to act on yet (a run's end), the frame marks the list itself.
+    // With the focus and no row to act on yet (a run's end), the frame marks the list itself:
+    // its edge alone, which a style's fill over every row would make look selected.
     if (hasFocus() && CurrentRow() < 0) {
-        DrawFocusFrame(painter, viewport()->rect(), QPalette::Base);
+        const QRect all = viewport()->rect();
+        painter.save();
+        painter.setClipRegion(QRegion(all) - QRegion(all.adjusted(2, 2, -2, -2)));
+        DrawFocusFrame(painter, all, QPalette::Base);
+        painter.restore();
     }
     lastPainted_ = {from, std::max(from, end)};
 }
