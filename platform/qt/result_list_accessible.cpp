@@ -15,12 +15,12 @@ int ToInt(std::int64_t value) {
     return static_cast<int>(std::min<std::int64_t>(value, std::numeric_limits<int>::max()));
 }
 
-class ResultRowAccessible final : public QAccessibleInterface,
-                                  public QAccessibleTableCellInterface {
+// What a row and the list's notification share: a leaf below the list, with no object of its
+// own.
+class ListLeafAccessible : public QAccessibleInterface {
 public:
-    ResultRowAccessible(ResultListWidget* list, std::int64_t row) : list_(list), row_(row) {}
+    explicit ListLeafAccessible(ResultListWidget* list) : list_(list) {}
 
-    bool isValid() const override { return list_ && row_ < list_->RowCount(); }
     QObject* object() const override { return nullptr; }
     QWindow* window() const override {
         return list_ && list_->window() ? list_->window()->windowHandle() : nullptr;
@@ -33,11 +33,23 @@ public:
     QAccessibleInterface* child(int) const override { return nullptr; }
     int childCount() const override { return 0; }
     int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    void setText(QAccessible::Text, const QString&) override {}
+
+protected:
+    QPointer<ResultListWidget> list_;
+};
+
+class ResultRowAccessible final : public ListLeafAccessible,
+                                  public QAccessibleTableCellInterface {
+public:
+    ResultRowAccessible(ResultListWidget* list, std::int64_t row)
+        : ListLeafAccessible(list), row_(row) {}
+
+    bool isValid() const override { return list_ && row_ < list_->RowCount(); }
     QString text(QAccessible::Text t) const override {
         if (!isValid() || (t != QAccessible::Name && t != QAccessible::Value)) return {};
         return list_->LineText(row_);
     }
-    void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override {
         if (!isValid()) return {};
         const QRect local = list_->RowRect(row_);
@@ -85,34 +97,20 @@ public:
     const ResultListWidget* List() const { return list_; }
 
 private:
-    QPointer<ResultListWidget> list_;
     std::int64_t row_;
 };
 
 // A notification of the list's, with no widget of its own: a screen reader speaks it as it shows.
-class ListNoticeAccessible final : public QAccessibleInterface {
+class ListNoticeAccessible final : public ListLeafAccessible {
 public:
-    explicit ListNoticeAccessible(ResultListWidget* list) : list_(list) {}
+    using ListLeafAccessible::ListLeafAccessible;
 
     void SetText(const QString& text) { text_ = text; }
 
     bool isValid() const override { return !list_.isNull(); }
-    QObject* object() const override { return nullptr; }
-    QWindow* window() const override {
-        return list_ && list_->window() ? list_->window()->windowHandle() : nullptr;
-    }
-    QAccessibleInterface* focusChild() const override { return nullptr; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
-    QAccessibleInterface* parent() const override {
-        return QAccessible::queryAccessibleInterface(list_);
-    }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
     QString text(QAccessible::Text t) const override {
         return t == QAccessible::Name ? text_ : QString();
     }
-    void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override { return {}; }
     QAccessible::Role role() const override { return QAccessible::Notification; }
     QAccessible::State state() const override {
@@ -122,7 +120,6 @@ public:
     }
 
 private:
-    QPointer<ResultListWidget> list_;
     QString text_;
 };
 
