@@ -142,7 +142,10 @@ void ResultList::DrawRow(const void* drawItem) const {
     const auto& item = *static_cast<const DRAWITEMSTRUCT*>(drawItem);
     const HDC dc = item.hDC;
     RECT rect = item.rcItem;
-    const bool focused = (item.itemState & ODS_FOCUS) && !(item.itemState & ODS_NOFOCUSRECT);
+    // The current row is framed whenever the list has the focus, even where the keyboard
+    // cues are hidden (ODS_NOFOCUSRECT): a keyboard user must see the row Enter, Ctrl+Space
+    // and the menu act on.
+    const bool focused = (item.itemState & ODS_FOCUS) != 0;
     if (item.itemID == static_cast<UINT>(-1)) {
         // An empty list with the focus: its frame alone, toggled as the list box asks.
         if (item.itemAction & ODA_FOCUS) DrawFocusRect(dc, &rect);
@@ -193,29 +196,27 @@ bool ResultList::OnKeyDown(std::uintptr_t key) {
     }
     if (!IsMoveKey(key)) return false;
     // The list box puts its caret on the first row of a new list, from where Down would go
-    // to the second: until a row is chosen, a plain Up or Down selects the first row in view,
-    // as results/list_selection does where no row is current. (Shift extends from the caret's
-    // row, as the list box does.)
+    // to the second, and a run has scrolled the list to its end: until a row is chosen, a
+    // plain Down selects the first result and Up the last, brought into view. (Shift extends
+    // from the caret's row, as the list box does.)
     const bool fresh = fresh_;
     fresh_ = false;
     if (fresh && !Held(VK_CONTROL) && !Held(VK_SHIFT) && (key == VK_UP || key == VK_DOWN) &&
-        SelectFirstInView()) {
+        SelectFirstChoice(key == VK_DOWN)) {
         return true;
     }
     if (Held(VK_SHIFT)) AnchorAtCurrentRow();
     return false;
 }
 
-bool ResultList::SelectFirstInView() {
+bool ResultList::SelectFirstChoice(bool first) {
     const HWND list = Hwnd(list_);
-    if (SendMessageW(list, LB_GETCOUNT, 0, 0) <= 0 ||
-        SendMessageW(list, LB_GETSELCOUNT, 0, 0) != 0) {
-        return false;
-    }
-    const LRESULT top = SendMessageW(list, LB_GETTOPINDEX, 0, 0);
-    SendMessageW(list, LB_SETSEL, TRUE, top);
-    SendMessageW(list, LB_SETANCHORINDEX, top, 0);
-    SendMessageW(list, LB_SETCARETINDEX, top, FALSE);
+    const LRESULT count = SendMessageW(list, LB_GETCOUNT, 0, 0);
+    if (count <= 0 || SendMessageW(list, LB_GETSELCOUNT, 0, 0) != 0) return false;
+    const LRESULT row = first ? 0 : count - 1;
+    SendMessageW(list, LB_SETSEL, TRUE, row);
+    SendMessageW(list, LB_SETANCHORINDEX, row, 0);
+    SendMessageW(list, LB_SETCARETINDEX, row, FALSE);  // scrolled until it shows whole
     return true;
 }
 
@@ -297,7 +298,11 @@ void ResultList::SelectForContextMenu(int clientX, int clientY) {
 
 int ResultList::RowForMenu() {
     const int current = CurrentRow(list_);
-    if (current >= 0) return current;
+    if (current >= 0) {
+        // Brought into view, so that the menu opens below the row it acts on.
+        SendMessageW(Hwnd(list_), LB_SETCARETINDEX, current, FALSE);
+        return current;
+    }
     if (SendMessageW(Hwnd(list_), LB_GETCOUNT, 0, 0) <= 0) return -1;
     const int top = static_cast<int>(SendMessageW(Hwnd(list_), LB_GETTOPINDEX, 0, 0));
     SendMessageW(Hwnd(list_), LB_SETCARETINDEX, top, FALSE);

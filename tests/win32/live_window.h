@@ -61,7 +61,7 @@ public:
     HWND Strip() const;
 
     // Appends lines with LB_ADDSTRING through the toolkit, repainting off meanwhile, as the
-    // lister does.
+    // lister does, in a command of the window's thread; returns once it has ended.
     void AddLines(const std::vector<std::string>& lines);
 
     // Presses key with the modifiers held, and waits until the window has had it.
@@ -123,6 +123,7 @@ private:
     std::atomic<HWND> main_{nullptr}, list_{nullptr};
     std::atomic<win32::Win32Toolkit*> toolkit_{nullptr};
     DWORD threadId_ = 0;
+    std::vector<std::string> linesToAdd_;
     mutable std::mutex keysMutex_;
     std::vector<int> formKeys_;
 };

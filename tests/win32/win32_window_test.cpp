@@ -662,6 +662,112 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyboardRunCase{"FolderInfo", {VK_RIGHT, VK_RETURN}, "C:\\", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A tree on drive C: of many folders, each with one match: more rows than the list shows.
+class Win32WindowOnManyFolders : public Win32Window {
+protected:
+    static constexpr int kFolders = 60;
+    Win32WindowOnManyFolders() {
+        for (int i = 0; i < kFolders; ++i) {
+            tree_.File("d" + std::string(i < 10 ? "0" : "") + std::to_string(i) + "/x.txt");
+        }
+    }
+    TempTree tree_;
+    std::unique_ptr<FileSearch> drives_ = MakeDriveSearch({{'C', tree_.Root()}});
+    WatchedSearch files_{*drives_};
+    Form1 form1_{files_, toolkit_};
+    ScriptedForm form_{form1_};
+};
+
+// The walk turns the list's repainting off and on, and scrolls it, once a folder with a
+// match: the list is painted no more often than every kListRepaintInterval meanwhile (a
+// slow folder halfway lets one such interval pass), and once more, whole and at its end, as
+// the run ends.
+TEST_F(Win32WindowOnManyFolders, TheListIsPaintedOnTheScreensRhythmAndAtTheRunsEnd) {
+    static int paints = 0;
+    static WNDPROC listProcedure = nullptr;
+    paints = 0;
+    std::chrono::steady_clock::time_point started;
+    int paintsDuringRun = -1, paintsAtMiddle = -1;
+    double runMs = 0;
+    bool pendingAtEnd = true;
+    LRESULT top = -1, count = -1, visibleRows = 0;
+    form_.afterLoad = [&] { Later([&] {
+        listProcedure = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
+            List(), GWLP_WNDPROC,
+            reinterpret_cast<LONG_PTR>(+[](HWND list, ::UINT message, ::WPARAM wParam,
+                                           ::LPARAM lParam) -> ::LRESULT {
+                if (message == WM_PAINT) ++paints;
+                return CallWindowProcW(listProcedure, list, message, wParam, lParam);
+            })));
+        answers = {"*.txt"};
+        started = std::chrono::steady_clock::now();
+        paints = 0;
+        Post(kFindFilesPosition);
+    }); };
+    files_.AtOpen("C:\\d30\\*.*", [&] {
+        paintsAtMiddle = paints;
+        Sleep(2 * static_cast<DWORD>(kListRepaintInterval.count()));
+    });
+    files_.AtOpen("C:\\d59\\*.txt", [&] { paintsDuringRun = paints; });
+    form_.afterFindFiles = [&] {
+        runMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
+                                                          started)
+                    .count();
+        pendingAtEnd = GetUpdateRect(List(), nullptr, FALSE) != FALSE;
+        top = SendMessageW(List(), LB_GETTOPINDEX, 0, 0);
+        count = SendMessageW(List(), LB_GETCOUNT, 0, 0);
+        RECT client;
+        GetClientRect(List(), &client);
+        visibleRows = client.bottom / std::max<LRESULT>(1, SendMessageW(List(), LB_GETITEMHEIGHT, 0, 0));
+        Close();
+    };
+    EXPECT_EQ(RunWindow(form_), 0);
+    ASSERT_EQ(count, kFolders);
+    // The clear at the start, one paint each interval, one after the slow folder.
+    const int most = 2 + static_cast<int>(runMs / double(kListRepaintInterval.count()));
+    EXPECT_LE(paintsDuringRun, most) << "in " << runMs << " ms";
+    EXPECT_GT(paintsDuringRun, paintsAtMiddle) << "no paint after the slow folder";
+    EXPECT_FALSE(pendingAtEnd) << "the list was not painted at the run's end";
+    EXPECT_GE(top + visibleRows, count) << "the last row is not in view";
+}
+
+// After a run that followed the end of the list, the first Down selects the first result
+// (scrolled into view), and the first Up the last.
+TEST_F(Win32WindowOnManyFolders, TheFirstDownOrUpAfterARunReachesTheFirstOrTheLastResult) {
+    for (const WPARAM key : {VK_DOWN, VK_UP}) {
+        SCOPED_TRACE(key == VK_DOWN ? "Down" : "Up");
+        win32::Win32Toolkit toolkit;
+        Form1 form1(files_, toolkit);
+        ScriptedForm form(form1);
+        LRESULT caret = -1, selected = -1, selectedCount = -1, top = -1, topBefore = -1;
+        form.afterLoad = [&] { Later([&] {
+            answers = {"*.txt"};
+            PostMessageA(ThreadWindow("HalvoryForm1"), WM_COMMAND, 1, 0);
+        }); };
+        form.afterFindFiles = [&] { Later([&] {
+            const HWND list = ChildOfClass(ThreadWindow("HalvoryForm1"), "ListBox");
+            topBefore = SendMessageW(list, LB_GETTOPINDEX, 0, 0);
+            PostMessageA(GetFocus(), WM_KEYDOWN, key, 1);
+            PostMessageA(GetFocus(), WM_KEYUP, key, 0xC0000001);
+            Later([&, list] {
+                caret = SendMessageW(list, LB_GETCARETINDEX, 0, 0);
+                selected = SendMessageW(list, LB_GETSEL, caret, 0);
+                selectedCount = SendMessageW(list, LB_GETSELCOUNT, 0, 0);
+                top = SendMessageW(list, LB_GETTOPINDEX, 0, 0);
+                PostMessageA(ThreadWindow("HalvoryForm1"), WM_CLOSE, 0, 0);
+            });
+        }); };
+        EXPECT_EQ(toolkit.Run(form), 0);
+        EXPECT_GT(topBefore, 0) << "the run did not follow the end";
+        EXPECT_EQ(caret, key == VK_DOWN ? 0 : kFolders - 1);
+        EXPECT_GT(selected, 0);
+        EXPECT_EQ(selectedCount, 1);
+        if (key == VK_DOWN) {
+            EXPECT_EQ(top, 0);
+        }
+    }
+}
+
 // With a message font taller than the strip's 17 pixels, the strip takes the font's line, and
 // the list ends where it begins. The font is set for this process's session only, and put back.
 TEST_F(Win32WindowOnTree, TheStripHoldsALineOfALargeFont) {
