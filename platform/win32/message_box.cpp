@@ -14,6 +14,8 @@
 #include <climits>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace halvory::win32 {
 namespace {
@@ -195,11 +197,75 @@ LRESULT CALLBACK OnKey(int code, WPARAM wParam, LPARAM lParam) {
     return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
+// The text as the box shows it, inside the work area: a line wider than the box may be is
+// broken where it reaches that width (after a backslash or a space near the break, else at any
+// character), since the box would otherwise be as wide as the longest line, a long path off
+// the screen with the button; and where the lines would be taller than the work area, the
+// middle ones give way to an ellipsis, keeping a path's start and its end. The whole text is
+// what Ctrl+C copies.
+std::wstring WrappedForBox(const std::wstring& text) {
+    RECT work;
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) return text;
+    // Room for the frame, the icon and the margins beside the text, and above and below it
+    // for the caption and the row of buttons.
+    const int iconRoom = GetSystemMetrics(SM_CXICON) + 4 * GetSystemMetrics(SM_CXFRAME) + 48;
+    const int widest = std::max<int>(100, (work.right - work.left) * 9 / 10 - iconRoom);
+    const HFONT font = CreateFontIndirectW(&metrics.lfMessageFont);
+    const HDC dc = GetDC(nullptr);
+    const HGDIOBJ old = SelectObject(dc, font);
+    TEXTMETRICW textMetrics{};
+    GetTextMetricsW(dc, &textMetrics);
+    std::vector<std::wstring> lines;
+    for (size_t start = 0; start <= text.size();) {
+        size_t end = text.find(L'\n', start);
+        if (end == std::wstring::npos) end = text.size();
+        std::wstring_view line(text.data() + start, end - start);
+        const bool crlf = !line.empty() && line.back() == L'\r';
+        if (crlf) line.remove_suffix(1);
+        do {
+            INT fit = 0;
+            SIZE extent{};
+            // A margin against the box's own measure, which may break a line a unit sooner.
+            GetTextExtentExPointW(dc, line.data(), static_cast<int>(line.size()),
+                                  widest - 4 * textMetrics.tmAveCharWidth, &fit, nullptr, &extent);
+            size_t take = std::max<size_t>(1, static_cast<size_t>(fit));
+            if (take < line.size()) {
+                const size_t gentle = line.substr(0, take).find_last_of(L"\\ ");
+                if (gentle != std::wstring_view::npos && gentle + 1 >= take * 3 / 4) take = gentle + 1;
+            }
+            lines.emplace_back(line.substr(0, std::min(take, line.size())));
+            line.remove_prefix(std::min(take, line.size()));
+        } while (!line.empty());
+        start = end + 1;
+    }
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    DeleteObject(font);
+    const int lineHeight = std::max<int>(1, textMetrics.tmHeight);
+    const int room = (work.bottom - work.top) - 4 * GetSystemMetrics(SM_CYCAPTION) - 3 * lineHeight;
+    const size_t most = static_cast<size_t>(std::max(3, room / lineHeight));
+    if (lines.size() > most) {
+        const size_t tail = (most - 1) / 2, head = most - 1 - tail;
+        lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(head),
+                    lines.end() - static_cast<std::ptrdiff_t>(tail));
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(head), L"\u2026");
+    }
+    std::wstring wrapped;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (i > 0) wrapped += L"\r\n";
+        wrapped += lines[i];
+    }
+    return wrapped;
+}
+
 }  // namespace
 
 int ShowMessageBox(std::intptr_t owner, std::string_view text, std::string_view title,
                    unsigned style) {
-    const std::wstring wideText = Wide(text), wideTitle = Wide(title);
+    const std::wstring wideText = WrappedForBox(Wide(text)), wideTitle = Wide(title);
     OpenBox open{text, title};
     OpenBox* outer = openBox;
     openBox = &open;

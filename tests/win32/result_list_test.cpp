@@ -518,10 +518,25 @@ TEST_F(ResultListTest, LongRowsAreReadWholeByTheTipTheCopyAndTheCommands) {
             }
             const HWND box = window_.WaitForMessageBox();
             ASSERT_NE(box, nullptr);
-            const std::wstring text = LiveWindow::MessageBoxText(box);
+            std::wstring text;
+            for (const wchar_t unit : LiveWindow::MessageBoxText(box)) {
+                if (unit != L'\r' && unit != L'\n') text += unit;
+            }
             window_.CloseMessageBox(box);
-            EXPECT_NE(text.find(win32::Wide(results::GoneMessage(open ? "open" : "show", line))),
-                      std::wstring::npos);
+            // Wrapped into lines to fit the screen; past what the screen holds, the middle
+            // lines give way to an ellipsis.
+            const std::wstring message =
+                win32::Wide(results::GoneMessage(open ? "open" : "show", line));
+            if (text.find(message) == std::wstring::npos) {
+                // The box's texts, its button's among them, are read in one.
+                const size_t at = text.find(message.substr(0, 20));
+                const size_t cut = text.find(L'\u2026', at);
+                ASSERT_NE(at, std::wstring::npos);
+                ASSERT_NE(cut, std::wstring::npos) << "neither whole nor shortened";
+                EXPECT_EQ(text.substr(at, cut - at), message.substr(0, cut - at));
+                EXPECT_NE(message.find(text.substr(cut + 1, 200)), std::wstring::npos);
+                EXPECT_LT(text.size(), message.size());
+            }
         }
     }
     RemoveWideFile(extended + real);

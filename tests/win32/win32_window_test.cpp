@@ -116,6 +116,7 @@ struct SeenBox {
     std::string title, text;
     HICON icon = nullptr;
     int width = 0;
+    RECT frame{}, button{};  // on the screen
 };
 
 // As wide as the title in the caption font beside an icon and three caption buttons, the most
@@ -326,6 +327,8 @@ private:
         RECT frame;
         GetWindowRect(box_, &frame);
         seen.width = frame.right - frame.left;
+        seen.frame = frame;
+        if (const HWND ok = GetDlgItem(box_, IDOK)) GetWindowRect(ok, &seen.button);
         for (HWND child = GetWindow(box_, GW_CHILD); child != nullptr;
              child = GetWindow(child, GW_HWNDNEXT)) {
             char name[16];
@@ -511,6 +514,48 @@ TEST_F(Win32WindowOnTree, MessageBoxesShowTheirIconsAndTheirWholeTitles) {
     EXPECT_EQ(boxes[1].icon, nullptr);
 
     for (const SeenBox& box : boxes) EXPECT_GE(box.width, WidthForTitle(box.title)) << box.title;
+}
+
+// A path far wider than the screen is wrapped inside the box, which stays across the work
+// area with its button; the path is there whole, broken into lines (600 and 5,000 characters).
+TEST_F(Win32WindowOnTree, ABoxWithALongPathStaysInsideTheWorkAreasWidth) {
+    std::vector<std::string> paths;
+    for (const size_t length : {600u, 5000u}) {
+        std::string path = "C:\\";
+        while (path.size() + 1 < length) {
+            path += std::string(std::min<size_t>(150, length - path.size() - 1), 'p') + "\\";
+        }
+        paths.push_back(path.substr(0, length - 1) + "\\");
+    }
+    answers = paths;
+    form_.afterLoad = [&] { Post(kFolderInfoPosition); };
+    form_.afterFolderInfo = [&] {
+        if (boxes.size() < paths.size()) {
+            Post(kFolderInfoPosition);
+        } else {
+            Close();
+        }
+    };
+    EXPECT_EQ(RunWindow(form_), 0);
+    ASSERT_EQ(boxes.size(), paths.size());
+    RECT work;
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    for (size_t i = 0; i < paths.size(); ++i) {
+        const SeenBox& box = boxes[i];
+        SCOPED_TRACE(std::to_string(paths[i].size()) + " characters, box " +
+                     std::to_string(box.frame.right - box.frame.left) + " x " +
+                     std::to_string(box.frame.bottom - box.frame.top));
+        EXPECT_EQ(box.title, "Path is invalid");
+        EXPECT_GE(box.frame.left, work.left);
+        EXPECT_LE(box.frame.right, work.right);
+        EXPECT_GE(box.button.left, work.left);
+        EXPECT_LE(box.button.right, work.right);
+        std::string joined;
+        for (const char c : box.text) {
+            if (c != '\r' && c != '\n') joined += c;
+        }
+        EXPECT_EQ(joined, paths[i]);
+    }
 }
 
 // Under Wine on X, a late configure event of a box's first mapping can narrow it again.
