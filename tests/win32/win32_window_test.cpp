@@ -516,11 +516,12 @@ TEST_F(Win32WindowOnTree, MessageBoxesShowTheirIconsAndTheirWholeTitles) {
     for (const SeenBox& box : boxes) EXPECT_GE(box.width, WidthForTitle(box.title)) << box.title;
 }
 
-// A path far wider than the screen is wrapped inside the box, which stays across the work
-// area with its button; the path is there whole, broken into lines (600 and 5,000 characters).
-TEST_F(Win32WindowOnTree, ABoxWithALongPathStaysInsideTheWorkAreasWidth) {
+// A path far wider than the screen is wrapped inside the box, which stays in the work area
+// with its button; the path is there whole, broken into lines (of 600 and 5,000 characters;
+// one of 30,000 keeps its start and its end around an ellipsis).
+TEST_F(Win32WindowOnTree, ABoxWithALongPathStaysInsideTheWorkArea) {
     std::vector<std::string> paths;
-    for (const size_t length : {600u, 5000u}) {
+    for (const size_t length : {600u, 5000u, 30000u}) {
         std::string path = "C:\\";
         while (path.size() + 1 < length) {
             path += std::string(std::min<size_t>(150, length - path.size() - 1), 'p') + "\\";
@@ -547,14 +548,25 @@ TEST_F(Win32WindowOnTree, ABoxWithALongPathStaysInsideTheWorkAreasWidth) {
                      std::to_string(box.frame.bottom - box.frame.top));
         EXPECT_EQ(box.title, "Path is invalid");
         EXPECT_GE(box.frame.left, work.left);
+        EXPECT_GE(box.frame.top, work.top);
         EXPECT_LE(box.frame.right, work.right);
+        EXPECT_LE(box.frame.bottom, work.bottom);
         EXPECT_GE(box.button.left, work.left);
         EXPECT_LE(box.button.right, work.right);
+        EXPECT_LE(box.button.bottom, work.bottom);
         std::string joined;
         for (const char c : box.text) {
             if (c != '\r' && c != '\n') joined += c;
         }
-        EXPECT_EQ(joined, paths[i]);
+        if (i < 2) {
+            EXPECT_EQ(joined, paths[i]);
+            continue;
+        }
+        const std::string ellipsis = "\xE2\x80\xA6";
+        const size_t cut = joined.find(ellipsis);
+        ASSERT_NE(cut, std::string::npos);
+        EXPECT_EQ(paths[i].substr(0, cut), joined.substr(0, cut));
+        EXPECT_TRUE(paths[i].ends_with(joined.substr(cut + ellipsis.size())));
     }
 }
 
