@@ -77,6 +77,8 @@ public:
     void Hover(int row);
     // The text of the window thread's tooltip once it shows (else nullopt).
     std::optional<std::wstring> WaitForTip(std::chrono::milliseconds limit) const;
+    // The tooltip's window while it shows, else null.
+    HWND Tip() const { return FindThreadWindow("tooltips_class32"); }
 
     std::vector<int> Selected() const;
     int Current() const;

@@ -450,8 +450,12 @@ TEST_F(ResultListTest, ARowCutAtTheRightEdgeShowsItsWholeLineAsATip) {
     EXPECT_EQ(window_.WaitForTip(std::chrono::milliseconds(1500)).value_or(L""), L"")
         << "a row that fits has no tip";
     window_.Hover(6);
-    EXPECT_EQ(window_.WaitForTip(std::chrono::seconds(10)),
-              wideRoot_ + L"\\" + std::wstring(150, L'n') + L".txt");
+    // In lines where it is wider than the screen.
+    std::wstring tip;
+    for (const wchar_t unit : window_.WaitForTip(std::chrono::seconds(10)).value_or(L"")) {
+        if (unit != L'\r' && unit != L'\n') tip += unit;
+    }
+    EXPECT_EQ(tip, wideRoot_ + L"\\" + std::wstring(150, L'n') + L".txt");
 }
 
 // Rows far longer than a narrow LB_GETTEXT carries (Wine's fails past about 512 characters):
@@ -487,9 +491,30 @@ TEST_F(ResultListTest, LongRowsAreReadWholeByTheTipTheCopyAndTheCommands) {
         window_.AddLines({line});
         const int row = static_cast<int>(SendMessageW(window_.List(), LB_GETCOUNT, 0, 0)) - 1;
         window_.Hover(row);
-        // The tooltip control gives back at most 1023 characters of its text (INFOTIPSIZE).
-        const std::wstring tip = window_.WaitForTip(std::chrono::seconds(10)).value_or(L"");
-        EXPECT_EQ(tip, c.line.substr(0, 1023));
+        // In lines that fit the screen; past the 1023 units a tooltip holds (INFOTIPSIZE),
+        // its start and its end, the file name, around an ellipsis.
+        std::wstring tip;
+        for (const wchar_t unit : window_.WaitForTip(std::chrono::seconds(10)).value_or(L"")) {
+            if (unit != L'\r' && unit != L'\n') tip += unit;
+        }
+        if (c.line.size() <= 1000) {
+            EXPECT_EQ(tip, c.line);
+        } else {
+            const size_t cut = tip.find(L'\u2026');
+            ASSERT_NE(cut, std::wstring::npos) << "neither whole nor shortened";
+            EXPECT_GT(cut, 100u);
+            EXPECT_EQ(tip.substr(0, cut), c.line.substr(0, cut));
+            EXPECT_TRUE(c.line.ends_with(tip.substr(cut + 1)));
+            EXPECT_TRUE(tip.ends_with(L".txt"));
+            EXPECT_LE(tip.size(), 1023u);
+        }
+        RECT tipFrame{}, work{};
+        ASSERT_TRUE(GetWindowRect(window_.Tip(), &tipFrame));
+        SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+        EXPECT_GE(tipFrame.left, work.left);
+        EXPECT_LE(tipFrame.right, work.right);
+        EXPECT_GE(tipFrame.top, work.top);
+        EXPECT_LE(tipFrame.bottom, work.bottom);
 
         SetClipboardText(L"before");
         window_.Click(row);
