@@ -305,6 +305,12 @@ std::wstring FittedForBox(const std::wstring& text) {
 
 int ShowMessageBox(std::intptr_t owner, std::string_view text, std::string_view title,
                    unsigned style) {
+    // A box owned by a minimised window would be hidden with it, and the command that raised
+    // it (a result's open during a run, the end of a run) would seem to hang: the window is
+    // restored first, so that the box shows at once beside what it is about.
+    if (owner != 0 && IsIconic(reinterpret_cast<HWND>(owner))) {
+        ShowWindow(reinterpret_cast<HWND>(owner), SW_RESTORE);
+    }
     const std::wstring wideText = FittedForBox(Wide(text)), wideTitle = Wide(title);
     OpenBox open{text, title};
     OpenBox* outer = openBox;

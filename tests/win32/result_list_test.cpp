@@ -211,6 +211,21 @@ TEST_F(ResultListTest, AMissingResultGivesAMessageNamingItAndOpensNothing) {
     EXPECT_TRUE(window_.shell.Opened().empty());
 }
 
+// A box raised while the window is minimised is owned by the window, which is restored
+// first: the box is never hidden with it.
+TEST_F(ResultListTest, AMessageWhileMinimisedRestoresTheWindowFirst) {
+    window_.Click(5);
+    ShowWindow(window_.Main(), SW_MINIMIZE);
+    ASSERT_TRUE(WaitUntil([&] { return IsIconic(window_.Main()) != FALSE; }));
+    PostMessageW(window_.List(), WM_KEYDOWN, VK_RETURN, 1);
+    const HWND box = window_.WaitForMessageBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_FALSE(IsIconic(window_.Main()));
+    EXPECT_TRUE(IsWindowVisible(box));
+    EXPECT_EQ(GetWindow(box, GW_OWNER), window_.Main());
+    window_.CloseMessageBox(box);
+}
+
 TEST_F(ResultListTest, AResultNoApplicationOpensGivesAMessageNamingIt) {
     window_.shell.openReply = 31;  // SE_ERR_NOASSOC
     window_.Click(0);
