@@ -265,6 +265,8 @@ protected:
     // An answer that closes the main window instead, while the prompt is up.
     static constexpr char kCloseWindow[] = "<close the window>";
     std::vector<std::string> answers;  // for the prompts, in order
+    bool pasteAnswers = false;         // pasted into the prompt rather than set as its text
+    std::function<void(HWND)> atPrompt;  // sees each prompt before it is answered
     bool closeAtBox = false;           // close the main window while a message box is up
     bool narrowBox = false;  // narrow a message box, as a late X configure event can, then read it
     std::vector<std::string> prompts;  // the titles of the prompts seen
@@ -297,7 +299,24 @@ private:
                 PostMessageA(Main(), WM_CLOSE, 0, 0);
                 return;
             }
-            SetDlgItemTextA(dialog, 101, answer.c_str());
+            if (atPrompt) atPrompt(dialog);
+            if (pasteAnswers && !answer.empty()) {
+                // As a user pastes it: through the clipboard, into the selected default.
+                const std::wstring wide = win32::Wide(answer);
+                const HGLOBAL memory =
+                    GlobalAlloc(GMEM_MOVEABLE, (wide.size() + 1) * sizeof(wchar_t));
+                memcpy(GlobalLock(memory), wide.c_str(), (wide.size() + 1) * sizeof(wchar_t));
+                GlobalUnlock(memory);
+                if (OpenClipboard(nullptr)) {
+                    EmptyClipboard();
+                    SetClipboardData(CF_UNICODETEXT, memory);
+                    CloseClipboard();
+                }
+                SendDlgItemMessageA(dialog, 101, EM_SETSEL, 0, -1);
+                SendDlgItemMessageA(dialog, 101, WM_PASTE, 0, 0);
+            } else {
+                SetDlgItemTextA(dialog, 101, answer.c_str());
+            }
             PostMessageA(dialog, WM_COMMAND, answer.empty() ? IDCANCEL : IDOK, 0);
             return;
         }
@@ -718,6 +737,60 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(KeyboardRunCase{"FindFiles", {VK_RETURN}, "*.txt", true},
                       KeyboardRunCase{"FolderInfo", {VK_RIGHT, VK_RETURN}, "C:\\", false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// An answer longer than the edit field's own limit (32,767 units), pasted, is taken whole:
+// the run searches for it, and the summary names it as typed.
+TEST_F(Win32WindowOnTree, ALongAnswerPastedIsTakenWhole) {
+    const std::string answer = "C:\\" + std::string(40000, '*') + ".txt";
+    answers = {answer};
+    pasteAnswers = true;
+    std::string summary;
+    form_.afterLoad = [&] { Post(kFindFilesPosition); };
+    form_.afterFindFiles = [&] {
+        summary = TextOf(Strip());
+        Close();
+    };
+    EXPECT_EQ(RunWindow(form_), 0);
+    EXPECT_EQ(summary.size(), std::string("Find File(s):  items found matching \"\"").size() +
+                                  answer.size() + 1)
+        << summary.substr(0, 60);
+    EXPECT_TRUE(summary.ends_with("*.txt\"")) << summary.substr(summary.size() - 60);
+}
+
+// With a large message font the prompt grows as the window does: its answer is in that font.
+TEST_F(Win32WindowOnTree, ThePromptIsInTheMessageFont) {
+    NONCLIENTMETRICSA saved{};
+    saved.cbSize = sizeof saved;
+    ASSERT_TRUE(SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof saved, &saved, 0));
+    std::vector<std::pair<LONG, LONG>> seen;  // the answer's font height, the prompt's width
+    atPrompt = [&](HWND dialog) {
+        LOGFONTW font{};
+        GetObjectW(reinterpret_cast<HFONT>(SendDlgItemMessageW(dialog, 101, WM_GETFONT, 0, 0)),
+                   sizeof font, &font);
+        RECT frame;
+        GetWindowRect(dialog, &frame);
+        seen.emplace_back(font.lfHeight < 0 ? -font.lfHeight : font.lfHeight,
+                          frame.right - frame.left);
+    };
+    for (const LONG height : {0L, -24L}) {
+        if (height != 0) {
+            NONCLIENTMETRICSA large = saved;
+            large.lfMessageFont.lfHeight = height;
+            ASSERT_TRUE(SystemParametersInfoA(SPI_SETNONCLIENTMETRICS, sizeof large, &large, 0));
+        }
+        win32::Win32Toolkit toolkit;
+        Form1 form1(files_, toolkit);
+        ScriptedForm form(form1);
+        answers = {""};
+        form.afterLoad = [&] { Later([&] { Post(kFindFilesPosition); }); };
+        form.afterFindFiles = [&] { Close(); };
+        EXPECT_EQ(toolkit.Run(form), 0);
+    }
+    SystemParametersInfoA(SPI_SETNONCLIENTMETRICS, sizeof saved, &saved, 0);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_GE(seen[1].first, 22) << "the answer's font did not follow the message font";
+    EXPECT_GT(seen[1].second, seen[0].second * 3 / 2) << "the prompt did not grow";
+}
 
 // A tree on drive C: of many folders, each with one match: more rows than the list shows.
 class Win32WindowOnManyFolders : public Win32Window {
