@@ -127,15 +127,57 @@ std::intptr_t OpenByItem(HWND owner, const std::wstring& path) {
     return opened ? std::max<std::intptr_t>(reply, 33) : std::min<std::intptr_t>(reply, 32);
 }
 
-// Explorer started directly, asked to show the entry selected in its folder: the path reaches
-// it as it is (by its short form past MAX_PATH), where the shell's own call would expand any
-// %VAR% in it, or hold no path that long.
-bool ShowByExplorer(const std::wstring& path) {
+// Whether the program runs under Wine, whose ntdll exports its version.
+bool UnderWine() {
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+// Whether the process shows a window of its own within the time.
+bool ShowsAWindow(HANDLE process, ::DWORD processId, ::DWORD milliseconds) {
+    WaitForInputIdle(process, milliseconds);
+    struct Search {
+        ::DWORD processId;
+        bool found = false;
+    } search{processId};
+    for (const ::DWORD end = GetTickCount() + milliseconds; !search.found;) {
+        EnumWindows(
+            [](HWND window, LPARAM context) -> BOOL {
+                auto& search = *reinterpret_cast<Search*>(context);
+                ::DWORD owner = 0;
+                GetWindowThreadProcessId(window, &owner);
+                if (owner == search.processId && IsWindowVisible(window)) search.found = true;
+                return search.found ? FALSE : TRUE;
+            },
+            reinterpret_cast<LPARAM>(&search));
+        if (search.found || static_cast<int>(end - GetTickCount()) <= 0) break;
+        Sleep(50);
+    }
+    return search.found;
+}
+
+// Wine's Explorer started directly, asked to show the entry selected in its folder: the path
+// reaches it as it is (by its short form past MAX_PATH), where Wine's shell call would expand
+// any %VAR% in it and show another folder, or none while answering success, and holds no path
+// past MAX_PATH. Shown only once Explorer shows a window: it shows none for a folder it cannot
+// read (one too deep for it).
+bool ShowByWineExplorer(const std::wstring& path) {
     wchar_t windows[MAX_PATH];
     const UINT length = GetWindowsDirectoryW(windows, MAX_PATH);
     if (length == 0 || length >= MAX_PATH) return false;
     const std::wstring explorer = std::wstring(windows, length) + L"\\explorer.exe";
-    return Start(explorer, L"explorer.exe /select,\"" + ArgumentPath(path) + L"\"") > 32;
+    std::wstring line = L"explorer.exe /select,\"" + ArgumentPath(path) + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION started{};
+    if (!CreateProcessW(explorer.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        nullptr, &startup, &started)) {
+        return false;
+    }
+    CloseHandle(started.hThread);
+    const bool shown = ShowsAWindow(started.hProcess, started.dwProcessId, 5000);
+    CloseHandle(started.hProcess);
+    return shown;
 }
 
 }  // namespace
@@ -154,13 +196,22 @@ std::intptr_t WindowsShell::OpenItem(WindowHandle owner, const std::wstring& pat
 
 bool WindowsShell::ShowItemInFolder(const std::wstring& path) {
     InitialiseCom();
-    if (Expanded(path) != path || path.size() >= MAX_PATH) return ShowByExplorer(path);
+    if (UnderWine() && (Expanded(path) != path || path.size() >= MAX_PATH)) {
+        return ShowByWineExplorer(path);
+    }
     PIDLIST_ABSOLUTE item = nullptr;
-    if (FAILED(SHParseDisplayName(path.c_str(), nullptr, &item, 0, nullptr))) return false;
-    // With no child items, the folder's own identifier names the one item to select.
+    if (FAILED(SHParseDisplayName(path.c_str(), nullptr, &item, 0, nullptr))) {
+        const std::wstring named = ShellPath(path);
+        if (named.empty() || named == path ||
+            FAILED(SHParseDisplayName(named.c_str(), nullptr, &item, 0, nullptr))) {
+            return false;
+        }
+    }
+    // With no child items, the folder's own identifier names the one item to select. S_FALSE
+    // is a call that showed nothing.
     const HRESULT result = SHOpenFolderAndSelectItems(item, 0, nullptr, 0);
     CoTaskMemFree(item);
-    return SUCCEEDED(result);
+    return result == S_OK;
 }
 
 long WindowsShell::OpenWithDialog(WindowHandle owner, const std::wstring& path) {
