@@ -101,18 +101,6 @@ protected:
     win32::WindowsShell shell_;
 };
 
-// Given as a string, the shell would expand %USERNAME% and %OS%, fill in %1, and cmd would
-// take & and ^: the application would get another path, or none.
-TEST_F(OpenByItem, TheApplicationGetsTheListedPathWhateverTheNameHolds) {
-    for (const std::string name : {"%USERNAME%", "a%OS%b", "x&y", "a^b", "%1", "100%"}) {
-        SCOPED_TRACE(name);
-        const std::filesystem::path file = tree_.File(name + ".halvoryrecord");
-        const std::wstring path = std::filesystem::absolute(file).make_preferred().wstring();
-        EXPECT_GT(OpenStartingOnce(path), 32);
-        EXPECT_EQ(Recorded(), path);
-    }
-}
-
 // Whether the two paths, at any length, name the same entry.
 bool SameEntry(const std::wstring& a, const std::wstring& b) {
     const auto identity = [](const std::wstring& path) {
@@ -145,9 +133,20 @@ std::wstring LongPathFile(const std::wstring& root, size_t length, const wchar_t
     return MakeWideFile(win32::ExtendedPath(path)) ? path : std::wstring();
 }
 
-// Rows past MAX_PATH: Open starts the type's application on the very file, and the path Open
-// Containing Folder gives Explorer names that file too, in fewer than MAX_PATH units.
-TEST_F(OpenByItem, ALongPathOpensAndItsFolderCanBeShown) {
+// Given as a string, the shell would expand %USERNAME% and %OS%, fill in %1, and cmd would
+// take & and ^: the application would get another path, or none. And a path past MAX_PATH.
+TEST_F(OpenByItem, TheApplicationGetsTheListedFileWhateverItsNameOrLength) {
+    for (const std::string name : {"%USERNAME%", "a%OS%b", "x&y", "a^b", "%1", "100%"}) {
+        SCOPED_TRACE(name);
+        const std::filesystem::path file = tree_.File(name + ".halvoryrecord");
+        const std::wstring path = std::filesystem::absolute(file).make_preferred().wstring();
+        EXPECT_GT(OpenStartingOnce(path), 32);
+        EXPECT_EQ(Recorded(), path);
+    }
+
+    // Rows past MAX_PATH: Open starts the type's application on the very file, and the path
+    // Open Containing Folder gives Explorer names that file too, in fewer than MAX_PATH units.
+    // (In this test, as a single test registers the type.)
     const std::wstring root = tree_.Root().wstring();
     for (const size_t length : {300u, 600u, 4000u}) {
         SCOPED_TRACE(length);
