@@ -9,6 +9,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <iterator>
 #include <new>
 #include <string>
@@ -82,8 +83,10 @@ struct ResultList::Procedure {
                 // release. (F10's release does nothing once its press was taken here.)
                 return wParam == VK_APPS;
             case WM_CHAR:
-                // Ctrl+A, Ctrl+C and Enter are commands here, not the start of a row's text.
-                return wParam == 0x01 || wParam == 0x03 || wParam == L'\r';
+                // Ctrl+A, Ctrl+C, Ctrl+Space and Enter are commands here, not the start of a
+                // row's text.
+                return wParam == 0x01 || wParam == 0x03 || wParam == L'\r' ||
+                       (wParam == L' ' && Held(VK_CONTROL));
             case WM_LBUTTONDOWN:
                 self.fresh_ = false;
                 if (wParam & MK_SHIFT) self.AnchorAtCurrentRow();
@@ -194,6 +197,16 @@ bool ResultList::OnKeyDown(std::uintptr_t key) {
         OpenMenu(0, 0, true);
         return true;
     }
+    // Ctrl with the arrows, Page Up, Page Down, Home and End moves the current row alone, and
+    // Ctrl+Space selects or unselects it, as in Windows' extended-selection list box (Wine's
+    // moves the selection along).
+    if (Held(VK_CONTROL) && !Held(VK_SHIFT) && !Held(VK_MENU)) {
+        if (key == VK_SPACE) return ToggleCurrent();
+        if (IsMoveKey(key)) {
+            fresh_ = false;
+            return MoveCurrent(key);
+        }
+    }
     if (!IsMoveKey(key)) return false;
     // The list box puts its caret on the first row of a new list, from where Down would go
     // to the second, and a run has scrolled the list to its end: until a row is chosen, a
@@ -207,6 +220,41 @@ bool ResultList::OnKeyDown(std::uintptr_t key) {
     }
     if (Held(VK_SHIFT)) AnchorAtCurrentRow();
     return false;
+}
+
+bool ResultList::MoveCurrent(std::uintptr_t key) {
+    const HWND list = Hwnd(list_);
+    const LRESULT count = SendMessageW(list, LB_GETCOUNT, 0, 0);
+    if (count <= 0) return true;
+    RECT client;
+    GetClientRect(list, &client);
+    const LRESULT height = std::max<LRESULT>(1, SendMessageW(list, LB_GETITEMHEIGHT, 0, 0));
+    const LRESULT page = std::max<LRESULT>(1, client.bottom / height - 1);
+    const LRESULT current = std::max(0, CurrentRow(list_));
+    LRESULT row = current;
+    switch (key) {
+        case VK_UP: row = current - 1; break;
+        case VK_DOWN: row = current + 1; break;
+        case VK_PRIOR: row = current - page; break;
+        case VK_NEXT: row = current + page; break;
+        case VK_HOME: row = 0; break;
+        case VK_END: row = count - 1; break;
+    }
+    row = std::clamp<LRESULT>(row, 0, count - 1);
+    SendMessageW(list, LB_SETCARETINDEX, row, FALSE);
+    return true;
+}
+
+bool ResultList::ToggleCurrent() {
+    const int row = CurrentRow(list_);
+    if (row < 0) return true;
+    fresh_ = false;
+    const HWND list = Hwnd(list_);
+    const bool selected = SendMessageW(list, LB_GETSEL, row, 0) > 0;
+    SendMessageW(list, LB_SETSEL, selected ? FALSE : TRUE, row);
+    SendMessageW(list, LB_SETANCHORINDEX, row, 0);
+    SendMessageW(list, LB_SETCARETINDEX, row, FALSE);
+    return true;
 }
 
 bool ResultList::SelectFirstChoice(bool first) {

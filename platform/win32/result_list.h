@@ -54,6 +54,10 @@ private:
     // With nothing selected, a Shift gesture extends from the current row.
     void AnchorAtCurrentRow();
     void SelectAll();
+    // Ctrl with a move key: the current row moves, the selection stays. Ctrl+Space: the
+    // current row is selected or unselected. Each gives true: the key is taken.
+    bool MoveCurrent(std::uintptr_t key);
+    bool ToggleCurrent();
     // With nothing selected, selects the first row (else the last) alone, its caret and
     // anchor there, in view; false where there is none or a row is selected.
     bool SelectFirstChoice(bool first);
