@@ -40,5 +40,7 @@ ClientSize FirstClientSize(FontUnits font, FontUnits standardFont, ClientSize ro
 // The strip's text changes every folder of a walk; it is painted at most this often, since a
 // paint each change would cost the walk more than the walk itself.
 inline constexpr std::chrono::milliseconds kStripRepaintInterval{50};
+// The result list, likewise, while a walk adds to it: as often as a screen shows a change.
+inline constexpr std::chrono::milliseconds kListRepaintInterval{100};
 
 }  // namespace halvory

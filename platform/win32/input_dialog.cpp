@@ -5,7 +5,9 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <exception>
+#include <string>
 #include <vector>
 
 namespace halvory::win32 {
@@ -18,7 +20,8 @@ constexpr WORD kButtonClass = 0x0080, kEditClass = 0x0081, kStaticClass = 0x0082
 // A DLGTEMPLATE and its items, laid out word by word as DialogBoxIndirectParam reads them.
 class DialogTemplate {
 public:
-    DialogTemplate(DWORD style, short cx, short cy, int items) {
+    DialogTemplate(DWORD style, short cx, short cy, int items, WORD pointSize,
+                   const wchar_t* face) {
         Long(style);
         Long(0);  // extended style
         words_.push_back(static_cast<WORD>(items));
@@ -26,8 +29,8 @@ public:
         words_.push_back(0);  // no menu
         words_.push_back(0);  // the standard dialog class
         Text(L"");            // the title is set after creation
-        words_.push_back(8);  // DS_SETFONT: point size, then the face
-        Text(L"MS Shell Dlg");
+        words_.push_back(pointSize);  // DS_SETFONT: point size, then the face
+        Text(face);
     }
 
     void Item(WORD atom, WORD id, DWORD style, short x, short y, short cx, short cy,
@@ -80,6 +83,10 @@ INT_PTR HandleDialogMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
             SetDlgItemTextA(dialog, kPromptId, NulEnded(exchange->prompt).c_str());
             SetDlgItemTextA(dialog, kAnswerId, NulEnded(exchange->defaultAnswer).c_str());
             const HWND answer = GetDlgItem(dialog, kAnswerId);
+            // No limit short of what a path can be: the edit field's own (32,767 units)
+            // would cut a longer answer pasted into it, and the run would search for the cut
+            // one. At 0 the limit is the most a single line holds.
+            SendMessageA(answer, EM_SETLIMITTEXT, 0, 0);
             SendMessageA(answer, EM_SETSEL, 0, -1);
             SetFocus(answer);
             return FALSE;  // the focus is set
@@ -121,10 +128,28 @@ INT_PTR CALLBACK InputDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARA
 
 std::string RunInputDialog(std::intptr_t owner, std::string_view prompt, std::string_view title,
                            std::string_view defaultAnswer) {
-    // In dialog units: the prompt on the left with the buttons beside it, the answer below.
+    // In dialog units, which follow the dialog's font: in the message font, as the rest of
+    // the window, the whole prompt grows with it. The prompt on the left with the buttons
+    // beside it, the answer below.
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    WORD pointSize = 8;
+    std::wstring face = L"MS Shell Dlg";
+    if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0) &&
+        metrics.lfMessageFont.lfFaceName[0] != L'\0') {
+        const HDC screen = GetDC(nullptr);
+        const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+        ReleaseDC(nullptr, screen);
+        const LONG height = metrics.lfMessageFont.lfHeight;
+        // A height below zero is the characters' own, in pixels; the point size is of those.
+        if (height != 0) {
+            pointSize = static_cast<WORD>(std::max(1, MulDiv(height < 0 ? -height : height, 72, dpi)));
+        }
+        face = metrics.lfMessageFont.lfFaceName;
+    }
     DialogTemplate dialog(DS_SETFONT | DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION |
                               WS_SYSMENU,
-                          266, 104, 4);
+                          266, 104, 4, pointSize, face.c_str());
     dialog.Item(kStaticClass, kPromptId, SS_LEFT | SS_NOPREFIX, 7, 7, 194, 70, L"");
     dialog.Item(kEditClass, kAnswerId, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 7, 83, 252, 13,
                 L"");

@@ -5,6 +5,7 @@
 #include "platform/win32/message_box.h"
 
 #include "platform/win32/clipboard.h"
+#include "platform/win32/text_fit.h"
 #include "platform/win32/wide_names.h"
 #include "window/message_box_copy.h"
 
@@ -92,6 +93,82 @@ int FitTitle(HWND box, const std::wstring& title) {
     return wanted;
 }
 
+// The most a box's text may take of the work area's height, the caption and the buttons apart.
+int BoxTextHeight(const RECT& work) {
+    return (work.bottom - work.top) * 3 / 4 - 4 * GetSystemMetrics(SM_CYCAPTION);
+}
+
+// The box's text control: the static that is not its icon.
+HWND TextControl(HWND box) {
+    for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        wchar_t className[16];
+        if (GetClassNameW(child, className, 16) && lstrcmpiW(className, L"Static") == 0 &&
+            (GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) != SS_ICON) {
+            return child;
+        }
+    }
+    return nullptr;
+}
+
+// A box larger than the work area: its text broken again at the width the box gave it, the
+// box made no taller than that text needs, and placed inside the work area. Wine gives a text
+// of long lines less width than they were broken for, and wraps each again, so that a long
+// path's box would reach far below the screen with its button.
+void FitTextHeight(HWND box, const std::wstring* wholeText) {
+    const HWND text = TextControl(box);
+    if (text == nullptr) return;
+    RECT work, laidOut;
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    GetWindowRect(box, &laidOut);
+    if (laidOut.bottom - laidOut.top <= work.bottom - work.top &&
+        laidOut.right - laidOut.left <= work.right - work.left) {
+        return;  // a box that fits is left as the system laid it out
+    }
+    RECT area;
+    GetWindowRect(text, &area);
+    MapWindowPoints(nullptr, box, reinterpret_cast<POINT*>(&area), 2);
+    std::wstring shown(static_cast<size_t>(GetWindowTextLengthW(text)) + 1, L'\0');
+    shown.resize(static_cast<size_t>(GetWindowTextW(text, shown.data(), int(shown.size()))));
+    const HDC dc = GetDC(text);
+    const HGDIOBJ old =
+        SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(text, WM_GETFONT, 0, 0)));
+    // Broken again at the width the box gave its text, which may be less than it was
+    // broken for.
+    if (wholeText != nullptr) {
+        const std::wstring fitted =
+            FittedText(dc, *wholeText, area.right - area.left, BoxTextHeight(work));
+        if (fitted != shown) {
+            shown = fitted;
+            SetWindowTextW(text, shown.c_str());
+        }
+    }
+    RECT needed{0, 0, area.right - area.left, 0};
+    DrawTextW(dc, shown.c_str(), static_cast<int>(shown.size()), &needed,
+              DT_LEFT | DT_EXPANDTABS | DT_WORDBREAK | DT_CALCRECT | DT_NOPREFIX);
+    SelectObject(dc, old);
+    ReleaseDC(text, dc);
+    const int spare = (area.bottom - area.top) - (needed.bottom - needed.top);
+    RECT frame;
+    GetWindowRect(box, &frame);
+    if (spare > 0) {
+        SetWindowPos(text, nullptr, 0, 0, area.right - area.left, needed.bottom - needed.top,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+            if (!IsButton(child)) continue;
+            RECT button;
+            GetWindowRect(child, &button);
+            MapWindowPoints(nullptr, box, reinterpret_cast<POINT*>(&button), 2);
+            SetWindowPos(child, nullptr, button.left, button.top - spare, 0, 0,
+                         SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+        frame.bottom -= spare;
+    }
+    const int height = frame.bottom - frame.top;
+    const int top = std::max<int>(work.top, std::min<int>(frame.top, work.bottom - height));
+    SetWindowPos(box, nullptr, frame.left, top, frame.right - frame.left, height,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 constexpr UINT kFitTitle = WM_APP + 1;
 // On the box: its own procedure, kept while ours stands in for it; the width its title wants,
 // once fitted; how many times it has been fitted again.
@@ -114,6 +191,11 @@ std::intptr_t PropertyOf(HWND box, const wchar_t* name) {
 
 void Fit(HWND box) {
     try {
+        if (PropertyOf(box, kFittedWidth) == 0) {
+            const OpenBox* open = openBox;
+            const std::wstring whole = open != nullptr ? Wide(open->text) : std::wstring();
+            FitTextHeight(box, open != nullptr ? &whole : nullptr);
+        }
         const std::intptr_t wanted = FitTitle(box, TitleOf(box));
         SetPropW(box, kFittedWidth, reinterpret_cast<HANDLE>(wanted));
     } catch (...) {
@@ -195,11 +277,41 @@ LRESULT CALLBACK OnKey(int code, WPARAM wParam, LPARAM lParam) {
     return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
+// The text as the box shows it, inside the work area (text_fit.h): the box is as wide as its
+// longest line, and a long path would put it and its button off the screen. Ctrl+C copies the
+// whole text.
+std::wstring FittedForBox(const std::wstring& text) {
+    RECT work;
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) return text;
+    // Room beside the text for the frame, the icon and the margins; above and below it for
+    // the caption and the row of buttons.
+    const int width = (work.right - work.left) * 9 / 10 - GetSystemMetrics(SM_CXICON) -
+                      4 * GetSystemMetrics(SM_CXFRAME) - 48;
+    const int height = BoxTextHeight(work);
+    const HFONT font = CreateFontIndirectW(&metrics.lfMessageFont);
+    const HDC dc = GetDC(nullptr);
+    const HGDIOBJ old = SelectObject(dc, font);
+    std::wstring fitted = FittedText(dc, text, width, height);
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    DeleteObject(font);
+    return fitted;
+}
+
 }  // namespace
 
 int ShowMessageBox(std::intptr_t owner, std::string_view text, std::string_view title,
                    unsigned style) {
-    const std::wstring wideText = Wide(text), wideTitle = Wide(title);
+    // A box owned by a minimised window would be hidden with it, and the command that raised
+    // it (a result's open during a run, the end of a run) would seem to hang: the window is
+    // restored first, so that the box shows at once beside what it is about.
+    if (owner != 0 && IsIconic(reinterpret_cast<HWND>(owner))) {
+        ShowWindow(reinterpret_cast<HWND>(owner), SW_RESTORE);
+    }
+    const std::wstring wideText = FittedForBox(Wide(text)), wideTitle = Wide(title);
     OpenBox open{text, title};
     OpenBox* outer = openBox;
     openBox = &open;

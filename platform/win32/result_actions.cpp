@@ -4,6 +4,7 @@
 #include "platform/win32/clipboard.h"
 #include "platform/win32/message_box.h"
 #include "platform/win32/shell_actions.h"
+#include "platform/win32/shell_path.h"
 #include "platform/win32/wide_names.h"
 #include "results/copied_text.h"
 #include "window/form_design.h"
@@ -20,11 +21,10 @@ void ResultActions::Copy(const std::vector<std::string_view>& lines) const {
 }
 
 results::ResultShell::Presence ResultActions::Locate(const std::string& target) {
-    const std::wstring path = Wide(target);
-    // A drive path as long as MAX_PATH or longer is asked in its extended form.
-    const std::wstring asked = path.size() >= MAX_PATH ? L"\\\\?\\" + path : path;
-    return GetFileAttributesW(asked.c_str()) != INVALID_FILE_ATTRIBUTES ? Presence::Present
-                                                                        : Presence::Gone;
+    // A path as long as MAX_PATH or longer is asked in its extended form.
+    return GetFileAttributesW(ExtendedPath(Wide(target)).c_str()) != INVALID_FILE_ATTRIBUTES
+               ? Presence::Present
+               : Presence::Gone;
 }
 
 results::ResultShell::Opened ResultActions::Open(const std::string& target,

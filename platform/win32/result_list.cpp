@@ -9,6 +9,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <iterator>
 #include <new>
 #include <string>
@@ -82,8 +83,10 @@ struct ResultList::Procedure {
                 // release. (F10's release does nothing once its press was taken here.)
                 return wParam == VK_APPS;
             case WM_CHAR:
-                // Ctrl+A, Ctrl+C and Enter are commands here, not the start of a row's text.
-                return wParam == 0x01 || wParam == 0x03 || wParam == L'\r';
+                // Ctrl+A, Ctrl+C, Ctrl+Space and Enter are commands here, not the start of a
+                // row's text.
+                return wParam == 0x01 || wParam == 0x03 || wParam == L'\r' ||
+                       (wParam == L' ' && Held(VK_CONTROL));
             case WM_LBUTTONDOWN:
                 self.fresh_ = false;
                 if (wParam & MK_SHIFT) self.AnchorAtCurrentRow();
@@ -142,7 +145,10 @@ void ResultList::DrawRow(const void* drawItem) const {
     const auto& item = *static_cast<const DRAWITEMSTRUCT*>(drawItem);
     const HDC dc = item.hDC;
     RECT rect = item.rcItem;
-    const bool focused = (item.itemState & ODS_FOCUS) && !(item.itemState & ODS_NOFOCUSRECT);
+    // The current row is framed whenever the list has the focus, even where the keyboard
+    // cues are hidden (ODS_NOFOCUSRECT): a keyboard user must see the row Enter, Ctrl+Space
+    // and the menu act on.
+    const bool focused = (item.itemState & ODS_FOCUS) != 0;
     if (item.itemID == static_cast<UINT>(-1)) {
         // An empty list with the focus: its frame alone, toggled as the list box asks.
         if (item.itemAction & ODA_FOCUS) DrawFocusRect(dc, &rect);
@@ -191,31 +197,74 @@ bool ResultList::OnKeyDown(std::uintptr_t key) {
         OpenMenu(0, 0, true);
         return true;
     }
+    // Ctrl with the arrows, Page Up, Page Down, Home and End moves the current row alone, and
+    // Ctrl+Space selects or unselects it, as in Windows' extended-selection list box (Wine's
+    // moves the selection along).
+    if (Held(VK_CONTROL) && !Held(VK_SHIFT) && !Held(VK_MENU)) {
+        if (key == VK_SPACE) return ToggleCurrent();
+        if (IsMoveKey(key)) {
+            fresh_ = false;
+            return MoveCurrent(key);
+        }
+    }
     if (!IsMoveKey(key)) return false;
     // The list box puts its caret on the first row of a new list, from where Down would go
-    // to the second: until a row is chosen, a plain Up or Down selects the first row in view,
-    // as results/list_selection does where no row is current. (Shift extends from the caret's
-    // row, as the list box does.)
+    // to the second, and a run has scrolled the list to its end: until a row is chosen, a
+    // plain Down selects the first result and Up the last, brought into view. (Shift extends
+    // from the caret's row, as the list box does.)
     const bool fresh = fresh_;
     fresh_ = false;
     if (fresh && !Held(VK_CONTROL) && !Held(VK_SHIFT) && (key == VK_UP || key == VK_DOWN) &&
-        SelectFirstInView()) {
+        SelectFirstChoice(key == VK_DOWN)) {
         return true;
     }
     if (Held(VK_SHIFT)) AnchorAtCurrentRow();
     return false;
 }
 
-bool ResultList::SelectFirstInView() {
+bool ResultList::MoveCurrent(std::uintptr_t key) {
     const HWND list = Hwnd(list_);
-    if (SendMessageW(list, LB_GETCOUNT, 0, 0) <= 0 ||
-        SendMessageW(list, LB_GETSELCOUNT, 0, 0) != 0) {
-        return false;
+    const LRESULT count = SendMessageW(list, LB_GETCOUNT, 0, 0);
+    if (count <= 0) return true;
+    RECT client;
+    GetClientRect(list, &client);
+    const LRESULT height = std::max<LRESULT>(1, SendMessageW(list, LB_GETITEMHEIGHT, 0, 0));
+    const LRESULT page = std::max<LRESULT>(1, client.bottom / height - 1);
+    const LRESULT current = std::max(0, CurrentRow(list_));
+    LRESULT row = current;
+    switch (key) {
+        case VK_UP: row = current - 1; break;
+        case VK_DOWN: row = current + 1; break;
+        case VK_PRIOR: row = current - page; break;
+        case VK_NEXT: row = current + page; break;
+        case VK_HOME: row = 0; break;
+        case VK_END: row = count - 1; break;
     }
-    const LRESULT top = SendMessageW(list, LB_GETTOPINDEX, 0, 0);
-    SendMessageW(list, LB_SETSEL, TRUE, top);
-    SendMessageW(list, LB_SETANCHORINDEX, top, 0);
-    SendMessageW(list, LB_SETCARETINDEX, top, FALSE);
+    row = std::clamp<LRESULT>(row, 0, count - 1);
+    SendMessageW(list, LB_SETCARETINDEX, row, FALSE);
+    return true;
+}
+
+bool ResultList::ToggleCurrent() {
+    const int row = CurrentRow(list_);
+    if (row < 0) return true;
+    fresh_ = false;
+    const HWND list = Hwnd(list_);
+    const bool selected = SendMessageW(list, LB_GETSEL, row, 0) > 0;
+    SendMessageW(list, LB_SETSEL, selected ? FALSE : TRUE, row);
+    SendMessageW(list, LB_SETANCHORINDEX, row, 0);
+    SendMessageW(list, LB_SETCARETINDEX, row, FALSE);
+    return true;
+}
+
+bool ResultList::SelectFirstChoice(bool first) {
+    const HWND list = Hwnd(list_);
+    const LRESULT count = SendMessageW(list, LB_GETCOUNT, 0, 0);
+    if (count <= 0 || SendMessageW(list, LB_GETSELCOUNT, 0, 0) != 0) return false;
+    const LRESULT row = first ? 0 : count - 1;
+    SendMessageW(list, LB_SETSEL, TRUE, row);
+    SendMessageW(list, LB_SETANCHORINDEX, row, 0);
+    SendMessageW(list, LB_SETCARETINDEX, row, FALSE);  // scrolled until it shows whole
     return true;
 }
 
@@ -297,7 +346,11 @@ void ResultList::SelectForContextMenu(int clientX, int clientY) {
 
 int ResultList::RowForMenu() {
     const int current = CurrentRow(list_);
-    if (current >= 0) return current;
+    if (current >= 0) {
+        // Brought into view, so that the menu opens below the row it acts on.
+        SendMessageW(Hwnd(list_), LB_SETCARETINDEX, current, FALSE);
+        return current;
+    }
     if (SendMessageW(Hwnd(list_), LB_GETCOUNT, 0, 0) <= 0) return -1;
     const int top = static_cast<int>(SendMessageW(Hwnd(list_), LB_GETTOPINDEX, 0, 0));
     SendMessageW(Hwnd(list_), LB_SETCARETINDEX, top, FALSE);

@@ -46,17 +46,21 @@ private:
     // The menu at a point of the screen, or, from the keyboard, below the row it acts on.
     void OpenMenu(int screenX, int screenY, bool fromKeyboard);
     void Carry(results::ResultCommand command);
-    // The row the keyboard's menu acts on: the current one, else the first in view, which
-    // becomes current; -1 in an empty list.
+    // The row the keyboard's menu acts on, brought into view: the current one, else the
+    // first in view, which becomes current; -1 in an empty list.
     int RowForMenu();
     // On a right-click: a row not yet selected becomes the only selected row.
     void SelectForContextMenu(int clientX, int clientY);
     // With nothing selected, a Shift gesture extends from the current row.
     void AnchorAtCurrentRow();
     void SelectAll();
-    // With nothing selected, selects the first row in view alone; false where there is none
-    // or a row is selected.
-    bool SelectFirstInView();
+    // Ctrl with a move key: the current row moves, the selection stays. Ctrl+Space: the
+    // current row is selected or unselected. Each gives true: the key is taken.
+    bool MoveCurrent(std::uintptr_t key);
+    bool ToggleCurrent();
+    // With nothing selected, selects the first row (else the last) alone, its caret and
+    // anchor there, in view; false where there is none or a row is selected.
+    bool SelectFirstChoice(bool first);
     void CopySelection();
     void OpenCurrent();
     // The row's line in the program's UTF-8, names in the WTF-8 form included.

@@ -2,10 +2,12 @@
 #include "platform/win32/row_tip.h"
 
 #include "platform/win32/list_box_rows.h"
+#include "platform/win32/text_fit.h"
 
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
 #include <string>
 
 namespace halvory::win32 {
@@ -15,6 +17,21 @@ namespace {
 constexpr UINT_PTR kTipTool = 1;
 
 HWND Hwnd(WindowHandle handle) { return reinterpret_cast<HWND>(handle); }
+
+// The tooltip control gives back, and may show, at most this many units of its text.
+constexpr size_t kMostTipUnits = 1023;
+
+// The work area of the screen the window is on.
+RECT WorkAreaOf(HWND window) {
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    if (GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor)) {
+        return monitor.rcWork;
+    }
+    RECT work{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    return work;
+}
 
 TTTOOLINFOW Tool(WindowHandle list) {
     TTTOOLINFOW tool{};
@@ -91,8 +108,9 @@ void RowTip::PointAt(int clientX, int clientY) {
         SendMessageW(Hwnd(list_), LB_GETITEMRECT, row, reinterpret_cast<LPARAM>(&tool.rect));
     }
     SendMessageW(Hwnd(tip_), TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&tool));
-    // Only a row cut at the list's right edge has a tip.
-    const std::wstring text = row >= 0 && IsCut(row) ? RowText(list_, row) : std::wstring();
+    // Only a row cut at the list's right edge has a tip: its line in lines that fit the
+    // screen, its start and its end (the file name) kept where even that is too much.
+    const std::wstring text = row >= 0 && IsCut(row) ? TipText(RowText(list_, row)) : std::wstring();
     tool.lpszText = const_cast<wchar_t*>(text.c_str());
     SendMessageW(Hwnd(tip_), TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
 }
@@ -104,6 +122,24 @@ void RowTip::Hide() {
     TTTOOLINFOW tool = Tool(list_);
     tool.lpszText = const_cast<wchar_t*>(L"");
     SendMessageW(Hwnd(tip_), TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
+std::wstring RowTip::TipText(const std::wstring& line) const {
+    const HWND list = Hwnd(list_);
+    const RECT work = WorkAreaOf(list);
+    RECT margins{0, 0, 0, 0};
+    SendMessageW(Hwnd(tip_), TTM_ADJUSTRECT, TRUE, reinterpret_cast<LPARAM>(&margins));
+    const int width = (work.right - work.left) - (margins.right - margins.left) - 8;
+    const int height = (work.bottom - work.top) - (margins.bottom - margins.top) - 8;
+    // Lines broken here are shown as lines.
+    SendMessageW(Hwnd(tip_), TTM_SETMAXTIPWIDTH, 0, work.right - work.left);
+    const HDC dc = GetDC(list);
+    const HGDIOBJ old =
+        SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(list, WM_GETFONT, 0, 0)));
+    std::wstring fitted = FittedText(dc, line, width, height, kMostTipUnits);
+    SelectObject(dc, old);
+    ReleaseDC(list, dc);
+    return fitted;
 }
 
 bool RowTip::IsCut(int row) const {
@@ -128,7 +164,14 @@ bool RowTip::PlaceOverRow() {
     SendMessageW(Hwnd(list_), LB_GETITEMRECT, row_, reinterpret_cast<LPARAM>(&place));
     MapWindowPoints(Hwnd(list_), nullptr, reinterpret_cast<POINT*>(&place), 2);
     SendMessageW(Hwnd(tip_), TTM_ADJUSTRECT, TRUE, reinterpret_cast<LPARAM>(&place));
-    SetWindowPos(Hwnd(tip_), nullptr, place.left, place.top, 0, 0,
+    // Over the row where it fits, else moved left and up into the work area.
+    RECT size{};
+    GetWindowRect(Hwnd(tip_), &size);
+    const RECT work = WorkAreaOf(Hwnd(list_));
+    const int width = size.right - size.left, height = size.bottom - size.top;
+    const int left = std::max<int>(work.left, std::min<int>(place.left, work.right - width));
+    const int top = std::max<int>(work.top, std::min<int>(place.top, work.bottom - height));
+    SetWindowPos(Hwnd(tip_), nullptr, left, top, 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     return true;
 }

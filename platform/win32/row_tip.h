@@ -1,9 +1,11 @@
 // The tooltip of the result list: over a row cut at the list's right edge, its whole line, laid
-// over the row's own text as if the row went on past the edge. One tool whose rectangle and
-// text follow the pointer from row to row.
+// over the row's own text as if the row went on past the edge, in lines and moved where that
+// would leave the work area. One tool whose rectangle and text follow the pointer from row to
+// row.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/window_toolkit.h"
 
@@ -26,6 +28,8 @@ private:
     void RelayToTip(unsigned message, std::uintptr_t wParam, std::intptr_t lParam);
     void Hide();
     bool IsCut(int row) const;
+    // The row's line as the tip shows it, inside the work area.
+    std::wstring TipText(const std::wstring& line) const;
     bool PlaceOverRow();
 
     WindowHandle list_ = 0, tip_ = 0;

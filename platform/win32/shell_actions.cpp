@@ -2,6 +2,7 @@
 #include "platform/win32/shell_actions.h"
 
 #include "platform/win32/open_command.h"
+#include "platform/win32/shell_path.h"
 
 #include <windows.h>
 #include <objbase.h>
@@ -45,7 +46,7 @@ std::wstring Expanded(const std::wstring& text) {
 // The item's type as the registry names it: "Folder" for a folder, else its extension; empty
 // for a file without one.
 std::wstring TypeOf(const std::wstring& path) {
-    const DWORD attributes = GetFileAttributesW(path.c_str());
+    const DWORD attributes = GetFileAttributesW(ExtendedPath(path).c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
         return L"Folder";
     }
@@ -89,6 +90,24 @@ std::intptr_t Start(const std::wstring& program, std::wstring commandLine) {
     return 33;
 }
 
+// The path as a started program is given it: a path past MAX_PATH by its short form where
+// it has one, which any program can open, else as it is.
+std::wstring ArgumentPath(const std::wstring& path) {
+    const std::wstring named = ShellPath(path);
+    return named.empty() ? path : named;
+}
+
+// Through the type's command line, started directly: the application gets the path listed.
+// nullopt where the command holds a placeholder only the shell can fill in.
+std::optional<std::intptr_t> OpenByCommandLine(const std::wstring& path) {
+    const std::wstring type = TypeOf(path);
+    const std::wstring command = type.empty() ? std::wstring() : OpenVerb(type, ASSOCSTR_COMMAND);
+    if (command.empty()) return SE_ERR_NOASSOC;
+    std::optional<std::wstring> line = OpenCommandLine(command, ArgumentPath(path));
+    if (!line) return std::nullopt;
+    return Start(OpenVerb(type, ASSOCSTR_EXECUTABLE), std::move(*line));
+}
+
 // By the item itself, not by its path as a string.
 std::intptr_t OpenByItem(HWND owner, const std::wstring& path) {
     PIDLIST_ABSOLUTE item = nullptr;
@@ -108,39 +127,99 @@ std::intptr_t OpenByItem(HWND owner, const std::wstring& path) {
     return opened ? std::max<std::intptr_t>(reply, 33) : std::min<std::intptr_t>(reply, 32);
 }
 
+// Whether the program runs under Wine, whose ntdll exports its version.
+bool UnderWine() {
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+// Whether the process shows a window of its own within the time.
+bool ShowsAWindow(HANDLE process, ::DWORD processId, ::DWORD milliseconds) {
+    WaitForInputIdle(process, milliseconds);
+    struct Search {
+        ::DWORD processId;
+        bool found = false;
+    } search{processId};
+    for (const ::DWORD end = GetTickCount() + milliseconds; !search.found;) {
+        EnumWindows(
+            [](HWND window, LPARAM context) -> BOOL {
+                auto& search = *reinterpret_cast<Search*>(context);
+                ::DWORD owner = 0;
+                GetWindowThreadProcessId(window, &owner);
+                if (owner == search.processId && IsWindowVisible(window)) search.found = true;
+                return search.found ? FALSE : TRUE;
+            },
+            reinterpret_cast<LPARAM>(&search));
+        if (search.found || static_cast<int>(end - GetTickCount()) <= 0) break;
+        Sleep(50);
+    }
+    return search.found;
+}
+
+// Wine's Explorer started directly, asked to show the entry selected in its folder: the path
+// reaches it as it is (by its short form past MAX_PATH), where Wine's shell call would expand
+// any %VAR% in it and show another folder, or none while answering success, and holds no path
+// past MAX_PATH. Shown only once Explorer shows a window: it shows none for a folder it cannot
+// read (one too deep for it).
+bool ShowByWineExplorer(const std::wstring& path) {
+    wchar_t windows[MAX_PATH];
+    const UINT length = GetWindowsDirectoryW(windows, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return false;
+    const std::wstring explorer = std::wstring(windows, length) + L"\\explorer.exe";
+    std::wstring line = L"explorer.exe /select,\"" + ArgumentPath(path) + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION started{};
+    if (!CreateProcessW(explorer.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        nullptr, &startup, &started)) {
+        return false;
+    }
+    CloseHandle(started.hThread);
+    const bool shown = ShowsAWindow(started.hProcess, started.dwProcessId, 5000);
+    CloseHandle(started.hProcess);
+    return shown;
+}
+
 }  // namespace
 
 std::intptr_t WindowsShell::OpenItem(WindowHandle owner, const std::wstring& path) {
     InitialiseCom();
     // A shell may expand %VAR% in the path even of an item (Wine's does), and open another
     // file than the one listed: such a path goes to its type's command line directly.
-    if (Expanded(path) != path) {
-        const std::wstring type = TypeOf(path);
-        const std::wstring command =
-            type.empty() ? std::wstring() : OpenVerb(type, ASSOCSTR_COMMAND);
-        if (command.empty()) return SE_ERR_NOASSOC;
-        if (std::optional<std::wstring> line = OpenCommandLine(command, path)) {
-            return Start(OpenVerb(type, ASSOCSTR_EXECUTABLE), std::move(*line));
-        }
+    // The shell's namespace holds no path past MAX_PATH (Wine's items keep the long names even
+    // of a path given by its short form): such a path goes to its type's command line too.
+    if (Expanded(path) != path || path.size() >= MAX_PATH) {
+        if (const std::optional<std::intptr_t> reply = OpenByCommandLine(path)) return *reply;
     }
     return OpenByItem(reinterpret_cast<HWND>(owner), path);
 }
 
 bool WindowsShell::ShowItemInFolder(const std::wstring& path) {
     InitialiseCom();
+    if (UnderWine() && (Expanded(path) != path || path.size() >= MAX_PATH)) {
+        return ShowByWineExplorer(path);
+    }
     PIDLIST_ABSOLUTE item = nullptr;
-    if (FAILED(SHParseDisplayName(path.c_str(), nullptr, &item, 0, nullptr))) return false;
-    // With no child items, the folder's own identifier names the one item to select.
+    if (FAILED(SHParseDisplayName(path.c_str(), nullptr, &item, 0, nullptr))) {
+        const std::wstring named = ShellPath(path);
+        if (named.empty() || named == path ||
+            FAILED(SHParseDisplayName(named.c_str(), nullptr, &item, 0, nullptr))) {
+            return false;
+        }
+    }
+    // With no child items, the folder's own identifier names the one item to select. S_FALSE
+    // is a call that showed nothing.
     const HRESULT result = SHOpenFolderAndSelectItems(item, 0, nullptr, 0);
     CoTaskMemFree(item);
-    return SUCCEEDED(result);
+    return result == S_OK;
 }
 
 long WindowsShell::OpenWithDialog(WindowHandle owner, const std::wstring& path) {
     InitialiseCom();
     // As Explorer's Open With: the choice may be kept for the type, and the item is opened.
+    const std::wstring named = ShellPath(path);
     OPENASINFO info{};
-    info.pcszFile = path.c_str();
+    info.pcszFile = named.empty() ? path.c_str() : named.c_str();
     info.oaifInFlags = OAIF_ALLOW_REGISTRATION | OAIF_REGISTER_EXT | OAIF_EXEC;
     return SHOpenWithDialog(reinterpret_cast<HWND>(owner), &info);
 }

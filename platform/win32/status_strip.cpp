@@ -93,6 +93,18 @@ void StatusStrip::Print(std::string_view line) {
     SchedulePaint();
 }
 
+void StatusStrip::Flush() {
+    if (!paintPending_ || window_ == 0) return;
+    KillTimer(Hwnd(window_), kPaintTimer);
+    paintPending_ = false;
+    try {
+        Publish();
+    } catch (...) {
+        // Out of memory: the text stays as it was until the next paint.
+    }
+    UpdateWindow(Hwnd(window_));
+}
+
 void StatusStrip::SchedulePaint() {
     if (paintPending_ || window_ == 0) return;
     paintPending_ = SetTimer(Hwnd(window_), kPaintTimer,

@@ -24,6 +24,8 @@ public:
 
     void Clear();
     void Print(std::string_view line);
+    // What is owed is painted now (a run has ended).
+    void Flush();
     // Across the bottom of the parent's client area, this many pixels high.
     void Dock(int height);
 

@@ -86,6 +86,8 @@ struct WindowProcedures {
                     } else if (LOWORD(wParam) == MenuId(MenuCommand::mnuFolderInfo)) {
                         toolkit->Dispatch([form] { form->mnuFolderInfo_Click(); });
                     }
+                    // However the command ended (a prompt cancelled, a failure, a stop).
+                    if (!toolkit->ended_) toolkit->ShowRunsEnd();
                     return 0;
                 }
                 if (lParam == toolkit->list_ && HIWORD(wParam) == LBN_DBLCLK) {
@@ -233,6 +235,7 @@ void Win32Toolkit::CreateList(int clientWidth, int clientHeight) {
     list_ = Handle(list);
     ::SendMessageA(list, WM_SETFONT, static_cast<WPARAM>(font_), FALSE);
     results_.Attach(list_, main_);
+    listRepaint_.Attach(list_);
 }
 
 int Win32Toolkit::Run(FormEvents& form) {
@@ -303,10 +306,23 @@ void Win32Toolkit::StripClear() { strip_.Clear(); }
 
 void Win32Toolkit::StripPrint(std::string_view line) { strip_.Print(line); }
 
-void Win32Toolkit::ListClear() { ::SendMessageA(Hwnd(list_), LB_RESETCONTENT, 0, 0); }
+void Win32Toolkit::ListClear() {
+    ::SendMessageA(Hwnd(list_), LB_RESETCONTENT, 0, 0);
+    // The old rows do not stay on the screen while a run finds nothing.
+    listRepaint_.Flush();
+}
 
 // A menu command's own menu loop has ended before the command runs: the list takes the focus.
-void Win32Toolkit::FocusResults() { SetFocus(Hwnd(list_)); }
+// It is called at the end of every run.
+void Win32Toolkit::FocusResults() {
+    ShowRunsEnd();
+    SetFocus(Hwnd(list_));
+}
+
+void Win32Toolkit::ShowRunsEnd() {
+    listRepaint_.Flush();
+    strip_.Flush();
+}
 
 std::int64_t Win32Toolkit::ListCount() {
     return ::SendMessageA(Hwnd(list_), LB_GETCOUNT, 0, 0);
@@ -314,6 +330,13 @@ std::int64_t Win32Toolkit::ListCount() {
 
 LRESULT Win32Toolkit::SendMessageA(WindowHandle window, UINT msg, WPARAM wParam, LPARAM lParam) {
     static_assert(LB_ADDSTRING == 0x0180);
+    if (window == list_) {
+        LRESULT taken = 0;
+        if (listRepaint_.Take(msg, wParam, taken)) return taken;
+        if (msg == LB_ADDSTRING || msg == LB_INSERTSTRING || msg == LB_DELETESTRING) {
+            listRepaint_.Before();
+        }
+    }
     if (msg == LB_ADDSTRING && window == list_) {
         // Converted here rather than by user32 from the code page, which has no form for half
         // a surrogate pair: the line is listed, and read back by the commands, with the very

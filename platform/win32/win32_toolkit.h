@@ -1,12 +1,14 @@
 // The window toolkit on user32: the top-level window "Halvory" with its two menu commands, a
 // real LISTBOX as the result list (result_list.h), the strip (status_strip.h), the prompts, the
 // event pump and the end of the program. The list is the real control: messages sent to
-// ListWindow() go straight to it, but for LB_ADDSTRING's line, which goes in as UTF-16.
+// ListWindow() go straight to it, but for LB_ADDSTRING's line, which goes in as UTF-16, and the
+// walk's WM_SETREDRAW and WM_VSCROLL, which pace its painting (list_repaint.h).
 #pragma once
 
 #include <memory>
 #include <string>
 
+#include "platform/win32/list_repaint.h"
 #include "platform/win32/result_list.h"
 #include "platform/win32/shell_actions.h"
 #include "platform/win32/status_strip.h"
@@ -75,6 +77,8 @@ private:
     // the message go on to its control.
     void DeliverMessage(const void* message);
     void DockStrip() { strip_.Dock(stripHeight_); }
+    // A run is over: the list and the strip show what it left, now.
+    void ShowRunsEnd();
 
     FormEvents* form_ = nullptr;
     WindowHandle main_ = 0, list_ = 0, menu_ = 0, font_ = 0;
@@ -86,6 +90,7 @@ private:
     int placedLeft_ = 0, placedTop_ = 0;
     MousePointer pointer_ = MousePointer::Default;
     StatusStrip strip_;
+    ListRepaint listRepaint_;
     std::unique_ptr<WindowsShell> ownShell_;
     ResultList results_;
 };

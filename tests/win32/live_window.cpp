@@ -108,7 +108,16 @@ public:
         live_.formKeys_.push_back(key);
     }
     void Form_Unload(int&) override {}
-    void mnuFindFiles_Click() override {}
+    // The lines of AddLines, added as a run's walk adds a folder's matches.
+    void mnuFindFiles_Click() override {
+        const auto list = toolkit_.ListWindow();
+        toolkit_.SendMessageA(list, WM_SETREDRAW, 0, 0);
+        for (const std::string& line : live_.linesToAdd_) {
+            toolkit_.SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
+        }
+        toolkit_.SendMessageA(list, WM_VSCROLL, SB_BOTTOM, 0);
+        toolkit_.SendMessageA(list, WM_SETREDRAW, 1, 0);
+    }
     void mnuFolderInfo_Click() override {}
     void Form_HandlerFailed(std::string_view) override {}
 
@@ -158,14 +167,10 @@ LiveWindow::~LiveWindow() {
 HWND LiveWindow::Strip() const { return FindWindowExA(main_, nullptr, "HalvoryPicture1", nullptr); }
 
 void LiveWindow::AddLines(const std::vector<std::string>& lines) {
-    win32::Win32Toolkit& toolkit = *toolkit_;
-    const auto list = reinterpret_cast<WindowHandle>(list_.load());
-    toolkit.SendMessageA(list, WM_SETREDRAW, 0, 0);
-    for (const std::string& line : lines) {
-        toolkit.SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
-    }
-    toolkit.SendMessageA(list, WM_VSCROLL, SB_BOTTOM, 0);
-    toolkit.SendMessageA(list, WM_SETREDRAW, 1, 0);
+    // On the window's thread, as a command's run: the toolkit paints the list when it ends.
+    linesToAdd_ = lines;
+    SendMessageA(main_, WM_COMMAND, 1, 0);
+    linesToAdd_.clear();
 }
 
 void LiveWindow::SendKeys(WORD key, unsigned modifiers) {

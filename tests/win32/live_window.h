@@ -61,7 +61,7 @@ public:
     HWND Strip() const;
 
     // Appends lines with LB_ADDSTRING through the toolkit, repainting off meanwhile, as the
-    // lister does.
+    // lister does, in a command of the window's thread; returns once it has ended.
     void AddLines(const std::vector<std::string>& lines);
 
     // Presses key with the modifiers held, and waits until the window has had it.
@@ -77,6 +77,8 @@ public:
     void Hover(int row);
     // The text of the window thread's tooltip once it shows (else nullopt).
     std::optional<std::wstring> WaitForTip(std::chrono::milliseconds limit) const;
+    // The tooltip's window while it shows, else null.
+    HWND Tip() const { return FindThreadWindow("tooltips_class32"); }
 
     std::vector<int> Selected() const;
     int Current() const;
@@ -123,6 +125,7 @@ private:
     std::atomic<HWND> main_{nullptr}, list_{nullptr};
     std::atomic<win32::Win32Toolkit*> toolkit_{nullptr};
     DWORD threadId_ = 0;
+    std::vector<std::string> linesToAdd_;
     mutable std::mutex keysMutex_;
     std::vector<int> formKeys_;
 };

@@ -4,11 +4,14 @@
 // Our headers come before windows.h, whose macros would otherwise rewrite the names they declare.
 #include "platform/win32/open_command.h"
 #include "platform/win32/shell_actions.h"
+#include "platform/win32/shell_path.h"
 #include "tests/support/temp_tree.h"
+#include "tests/win32/wide_files.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -98,9 +101,41 @@ protected:
     win32::WindowsShell shell_;
 };
 
+// Whether the two paths, at any length, name the same entry.
+bool SameEntry(const std::wstring& a, const std::wstring& b) {
+    const auto identity = [](const std::wstring& path) {
+        const HANDLE entry = CreateFileW(win32::ExtendedPath(path).c_str(), 0,
+                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
+                                         nullptr);
+        BY_HANDLE_FILE_INFORMATION info{};
+        if (entry == INVALID_HANDLE_VALUE) return std::wstring(L"(none)");
+        GetFileInformationByHandle(entry, &info);
+        CloseHandle(entry);
+        return std::to_wstring(info.dwVolumeSerialNumber) + L":" +
+               std::to_wstring(info.nFileIndexHigh) + L":" + std::to_wstring(info.nFileIndexLow);
+    };
+    const std::wstring first = identity(a);
+    return first != L"(none)" && first == identity(b);
+}
+
+// A file whose path is exactly length units long, deep in folders of up to 200 units.
+std::wstring LongPathFile(const std::wstring& root, size_t length, const wchar_t* extension) {
+    std::wstring path = root;
+    const size_t name = wcslen(extension) + 1;  // at least one unit before it
+    wchar_t letter = L'a';
+    while (length - path.size() > 200 + 1 + name) {
+        path += L"\\" + std::wstring(std::min<size_t>(200, length - path.size() - 2 - name - 1),
+                                     letter++);
+        if (!MakeWideFolder(win32::ExtendedPath(path))) return {};
+    }
+    path += L"\\" + std::wstring(length - path.size() - 1 - wcslen(extension), L'f') + extension;
+    return MakeWideFile(win32::ExtendedPath(path)) ? path : std::wstring();
+}
+
 // Given as a string, the shell would expand %USERNAME% and %OS%, fill in %1, and cmd would
-// take & and ^: the application would get another path, or none.
-TEST_F(OpenByItem, TheApplicationGetsTheListedPathWhateverTheNameHolds) {
+// take & and ^: the application would get another path, or none. And a path past MAX_PATH.
+TEST_F(OpenByItem, TheApplicationGetsTheListedFileWhateverItsNameOrLength) {
     for (const std::string name : {"%USERNAME%", "a%OS%b", "x&y", "a^b", "%1", "100%"}) {
         SCOPED_TRACE(name);
         const std::filesystem::path file = tree_.File(name + ".halvoryrecord");
@@ -108,6 +143,38 @@ TEST_F(OpenByItem, TheApplicationGetsTheListedPathWhateverTheNameHolds) {
         EXPECT_GT(OpenStartingOnce(path), 32);
         EXPECT_EQ(Recorded(), path);
     }
+
+    // Rows past MAX_PATH: Open starts the type's application on the very file, and the path
+    // Open Containing Folder gives Explorer names that file too, in fewer than MAX_PATH units.
+    // (In this test, as a single test registers the type.)
+    const std::wstring root = tree_.Root().wstring();
+    for (const size_t length : {300u, 600u, 4000u}) {
+        SCOPED_TRACE(length);
+        const std::wstring folder = root + L"\\" + std::to_wstring(length);
+        ASSERT_TRUE(MakeWideFolder(folder));
+        const std::wstring path = LongPathFile(folder, length, kType);
+        ASSERT_EQ(path.size(), length);
+        EXPECT_GT(OpenStartingOnce(path), 32);
+        EXPECT_TRUE(SameEntry(Recorded(), path));
+
+        // What Explorer is given to show it selected in its folder.
+        const std::wstring named = win32::ShellPath(path);
+        ASSERT_FALSE(named.empty()) << "no short form";
+        EXPECT_LT(named.size(), size_t{MAX_PATH});
+        EXPECT_TRUE(SameEntry(named, path));
+    }
+}
+
+TEST(ShellPath, KeepsAShortPathAndExtendsOnlyALongOne) {
+    const std::wstring shortPath = L"C:\\a\\b.txt";
+    EXPECT_EQ(win32::ShellPath(shortPath), shortPath);
+    EXPECT_EQ(win32::ExtendedPath(shortPath), shortPath);
+    const std::wstring longPath = L"C:\\" + std::wstring(300, L'n');
+    EXPECT_EQ(win32::ExtendedPath(longPath), L"\\\\?\\" + longPath);
+    EXPECT_EQ(win32::ExtendedPath(L"\\\\?\\" + longPath), L"\\\\?\\" + longPath);
+    const std::wstring share = L"\\\\server\\share\\" + std::wstring(300, L'n');
+    EXPECT_EQ(win32::ExtendedPath(share), L"\\\\?\\UNC\\server\\share\\" + std::wstring(300, L'n'));
+    EXPECT_EQ(win32::ShellPath(L"C:\\no such folder\\" + std::wstring(300, L'n')), L"");
 }
 
 // Through the type's command line the shell's own answer for a type with no application

@@ -121,6 +121,11 @@ INSTANTIATE_TEST_SUITE_P(
         SelectionCase{"CtrlASelectsAllAndKeepsTheCurrentRow",
                       {ClickOn(2), Press('A', kCtrl)}, {0, 1, 2, 3, 4, 5}, 2},
         SelectionCase{"FirstDownSelectsTheFirstRow", {Press(VK_DOWN)}, {0}, 0},
+        SelectionCase{"FirstUpSelectsTheLastRow", {Press(VK_UP)}, {5}, 5},
+        SelectionCase{"CtrlArrowsMoveTheCurrentRowAndCtrlSpaceTogglesIt",
+                      {ClickOn(0), Press(VK_DOWN, kCtrl), Press(VK_DOWN, kCtrl),
+                       Press(VK_SPACE, kCtrl)},
+                      {0, 2}, 2},
         SelectionCase{"DownsAfterTheFirstMoveOn",
                       {Press(VK_DOWN), Press(VK_DOWN), Press(VK_DOWN, kShift)}, {1, 2}, 2},
         SelectionCase{"DownAfterCtrlAMovesFromTheCaret", {Press('A', kCtrl), Press(VK_DOWN)},
@@ -209,6 +214,21 @@ TEST_F(ResultListTest, AMissingResultGivesAMessageNamingItAndOpensNothing) {
         << text;
     window_.CloseMessageBox(box);
     EXPECT_TRUE(window_.shell.Opened().empty());
+}
+
+// A box raised while the window is minimised is owned by the window, which is restored
+// first: the box is never hidden with it.
+TEST_F(ResultListTest, AMessageWhileMinimisedRestoresTheWindowFirst) {
+    window_.Click(5);
+    ShowWindow(window_.Main(), SW_MINIMIZE);
+    ASSERT_TRUE(WaitUntil([&] { return IsIconic(window_.Main()) != FALSE; }));
+    PostMessageW(window_.List(), WM_KEYDOWN, VK_RETURN, 1);
+    const HWND box = window_.WaitForMessageBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_FALSE(IsIconic(window_.Main()));
+    EXPECT_TRUE(IsWindowVisible(box));
+    EXPECT_EQ(GetWindow(box, GW_OWNER), window_.Main());
+    window_.CloseMessageBox(box);
 }
 
 TEST_F(ResultListTest, AResultNoApplicationOpensGivesAMessageNamingIt) {
@@ -450,8 +470,12 @@ TEST_F(ResultListTest, ARowCutAtTheRightEdgeShowsItsWholeLineAsATip) {
     EXPECT_EQ(window_.WaitForTip(std::chrono::milliseconds(1500)).value_or(L""), L"")
         << "a row that fits has no tip";
     window_.Hover(6);
-    EXPECT_EQ(window_.WaitForTip(std::chrono::seconds(10)),
-              wideRoot_ + L"\\" + std::wstring(150, L'n') + L".txt");
+    // In lines where it is wider than the screen.
+    std::wstring tip;
+    for (const wchar_t unit : window_.WaitForTip(std::chrono::seconds(10)).value_or(L"")) {
+        if (unit != L'\r' && unit != L'\n') tip += unit;
+    }
+    EXPECT_EQ(tip, wideRoot_ + L"\\" + std::wstring(150, L'n') + L".txt");
 }
 
 // Rows far longer than a narrow LB_GETTEXT carries (Wine's fails past about 512 characters):
@@ -487,9 +511,30 @@ TEST_F(ResultListTest, LongRowsAreReadWholeByTheTipTheCopyAndTheCommands) {
         window_.AddLines({line});
         const int row = static_cast<int>(SendMessageW(window_.List(), LB_GETCOUNT, 0, 0)) - 1;
         window_.Hover(row);
-        // The tooltip control gives back at most 1023 characters of its text (INFOTIPSIZE).
-        const std::wstring tip = window_.WaitForTip(std::chrono::seconds(10)).value_or(L"");
-        EXPECT_EQ(tip, c.line.substr(0, 1023));
+        // In lines that fit the screen; past the 1023 units a tooltip holds (INFOTIPSIZE),
+        // its start and its end, the file name, around an ellipsis.
+        std::wstring tip;
+        for (const wchar_t unit : window_.WaitForTip(std::chrono::seconds(10)).value_or(L"")) {
+            if (unit != L'\r' && unit != L'\n') tip += unit;
+        }
+        if (c.line.size() <= 1000) {
+            EXPECT_EQ(tip, c.line);
+        } else {
+            const size_t cut = tip.find(L'\u2026');
+            ASSERT_NE(cut, std::wstring::npos) << "neither whole nor shortened";
+            EXPECT_GT(cut, 100u);
+            EXPECT_EQ(tip.substr(0, cut), c.line.substr(0, cut));
+            EXPECT_TRUE(c.line.ends_with(tip.substr(cut + 1)));
+            EXPECT_TRUE(tip.ends_with(L".txt"));
+            EXPECT_LE(tip.size(), 1023u);
+        }
+        RECT tipFrame{}, work{};
+        ASSERT_TRUE(GetWindowRect(window_.Tip(), &tipFrame));
+        SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+        EXPECT_GE(tipFrame.left, work.left);
+        EXPECT_LE(tipFrame.right, work.right);
+        EXPECT_GE(tipFrame.top, work.top);
+        EXPECT_LE(tipFrame.bottom, work.bottom);
 
         SetClipboardText(L"before");
         window_.Click(row);
@@ -518,10 +563,25 @@ TEST_F(ResultListTest, LongRowsAreReadWholeByTheTipTheCopyAndTheCommands) {
             }
             const HWND box = window_.WaitForMessageBox();
             ASSERT_NE(box, nullptr);
-            const std::wstring text = LiveWindow::MessageBoxText(box);
+            std::wstring text;
+            for (const wchar_t unit : LiveWindow::MessageBoxText(box)) {
+                if (unit != L'\r' && unit != L'\n') text += unit;
+            }
             window_.CloseMessageBox(box);
-            EXPECT_NE(text.find(win32::Wide(results::GoneMessage(open ? "open" : "show", line))),
-                      std::wstring::npos);
+            // Wrapped into lines to fit the screen; past what the screen holds, the middle
+            // lines give way to an ellipsis.
+            const std::wstring message =
+                win32::Wide(results::GoneMessage(open ? "open" : "show", line));
+            if (text.find(message) == std::wstring::npos) {
+                // The box's texts, its button's among them, are read in one.
+                const size_t at = text.find(message.substr(0, 20));
+                const size_t cut = text.find(L'\u2026', at);
+                ASSERT_NE(at, std::wstring::npos);
+                ASSERT_NE(cut, std::wstring::npos) << "neither whole nor shortened";
+                EXPECT_EQ(text.substr(at, cut - at), message.substr(0, cut - at));
+                EXPECT_NE(message.find(text.substr(cut + 1, 200)), std::wstring::npos);
+                EXPECT_LT(text.size(), message.size());
+            }
         }
     }
     RemoveWideFile(extended + real);

@@ -116,6 +116,7 @@ struct SeenBox {
     std::string title, text;
     HICON icon = nullptr;
     int width = 0;
+    RECT frame{}, button{};  // on the screen
 };
 
 // As wide as the title in the caption font beside an icon and three caption buttons, the most
@@ -264,6 +265,8 @@ protected:
     // An answer that closes the main window instead, while the prompt is up.
     static constexpr char kCloseWindow[] = "<close the window>";
     std::vector<std::string> answers;  // for the prompts, in order
+    bool pasteAnswers = false;         // pasted into the prompt rather than set as its text
+    std::function<void(HWND)> atPrompt;  // sees each prompt before it is answered
     bool closeAtBox = false;           // close the main window while a message box is up
     bool narrowBox = false;  // narrow a message box, as a late X configure event can, then read it
     std::vector<std::string> prompts;  // the titles of the prompts seen
@@ -296,7 +299,24 @@ private:
                 PostMessageA(Main(), WM_CLOSE, 0, 0);
                 return;
             }
-            SetDlgItemTextA(dialog, 101, answer.c_str());
+            if (atPrompt) atPrompt(dialog);
+            if (pasteAnswers && !answer.empty()) {
+                // As a user pastes it: through the clipboard, into the selected default.
+                const std::wstring wide = win32::Wide(answer);
+                const HGLOBAL memory =
+                    GlobalAlloc(GMEM_MOVEABLE, (wide.size() + 1) * sizeof(wchar_t));
+                memcpy(GlobalLock(memory), wide.c_str(), (wide.size() + 1) * sizeof(wchar_t));
+                GlobalUnlock(memory);
+                if (OpenClipboard(nullptr)) {
+                    EmptyClipboard();
+                    SetClipboardData(CF_UNICODETEXT, memory);
+                    CloseClipboard();
+                }
+                SendDlgItemMessageA(dialog, 101, EM_SETSEL, 0, -1);
+                SendDlgItemMessageA(dialog, 101, WM_PASTE, 0, 0);
+            } else {
+                SetDlgItemTextA(dialog, 101, answer.c_str());
+            }
             PostMessageA(dialog, WM_COMMAND, answer.empty() ? IDCANCEL : IDOK, 0);
             return;
         }
@@ -326,6 +346,8 @@ private:
         RECT frame;
         GetWindowRect(box_, &frame);
         seen.width = frame.right - frame.left;
+        seen.frame = frame;
+        if (const HWND ok = GetDlgItem(box_, IDOK)) GetWindowRect(ok, &seen.button);
         for (HWND child = GetWindow(box_, GW_CHILD); child != nullptr;
              child = GetWindow(child, GW_HWNDNEXT)) {
             char name[16];
@@ -513,6 +535,60 @@ TEST_F(Win32WindowOnTree, MessageBoxesShowTheirIconsAndTheirWholeTitles) {
     for (const SeenBox& box : boxes) EXPECT_GE(box.width, WidthForTitle(box.title)) << box.title;
 }
 
+// A path far wider than the screen is wrapped inside the box, which stays in the work area
+// with its button; the path is there whole, broken into lines (of 600 and 5,000 characters;
+// one of 30,000 keeps its start and its end around an ellipsis).
+TEST_F(Win32WindowOnTree, ABoxWithALongPathStaysInsideTheWorkArea) {
+    std::vector<std::string> paths;
+    for (const size_t length : {600u, 5000u, 30000u}) {
+        std::string path = "C:\\";
+        while (path.size() + 1 < length) {
+            path += std::string(std::min<size_t>(150, length - path.size() - 1), 'p') + "\\";
+        }
+        paths.push_back(path.substr(0, length - 1) + "\\");
+    }
+    answers = paths;
+    form_.afterLoad = [&] { Post(kFolderInfoPosition); };
+    form_.afterFolderInfo = [&] {
+        if (boxes.size() < paths.size()) {
+            Post(kFolderInfoPosition);
+        } else {
+            Close();
+        }
+    };
+    EXPECT_EQ(RunWindow(form_), 0);
+    ASSERT_EQ(boxes.size(), paths.size());
+    RECT work;
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    for (size_t i = 0; i < paths.size(); ++i) {
+        const SeenBox& box = boxes[i];
+        SCOPED_TRACE(std::to_string(paths[i].size()) + " characters, box " +
+                     std::to_string(box.frame.right - box.frame.left) + " x " +
+                     std::to_string(box.frame.bottom - box.frame.top));
+        EXPECT_EQ(box.title, "Path is invalid");
+        EXPECT_GE(box.frame.left, work.left);
+        EXPECT_GE(box.frame.top, work.top);
+        EXPECT_LE(box.frame.right, work.right);
+        EXPECT_LE(box.frame.bottom, work.bottom);
+        EXPECT_GE(box.button.left, work.left);
+        EXPECT_LE(box.button.right, work.right);
+        EXPECT_LE(box.button.bottom, work.bottom);
+        std::string joined;
+        for (const char c : box.text) {
+            if (c != '\r' && c != '\n') joined += c;
+        }
+        if (i < 2) {
+            EXPECT_EQ(joined, paths[i]);
+            continue;
+        }
+        const std::string ellipsis = "\xE2\x80\xA6";
+        const size_t cut = joined.find(ellipsis);
+        ASSERT_NE(cut, std::string::npos);
+        EXPECT_EQ(paths[i].substr(0, cut), joined.substr(0, cut));
+        EXPECT_TRUE(paths[i].ends_with(joined.substr(cut + ellipsis.size())));
+    }
+}
+
 // Under Wine on X, a late configure event of a box's first mapping can narrow it again.
 TEST_F(Win32WindowOnTree, AMessageBoxNarrowedAfterItIsFittedIsWidenedAgain) {
     narrowBox = true;
@@ -661,6 +737,166 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(KeyboardRunCase{"FindFiles", {VK_RETURN}, "*.txt", true},
                       KeyboardRunCase{"FolderInfo", {VK_RIGHT, VK_RETURN}, "C:\\", false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// An answer longer than the edit field's own limit (32,767 units), pasted, is taken whole:
+// the run searches for it, and the summary names it as typed.
+TEST_F(Win32WindowOnTree, ALongAnswerPastedIsTakenWhole) {
+    const std::string answer = "C:\\" + std::string(40000, '*') + ".txt";
+    answers = {answer};
+    pasteAnswers = true;
+    std::string summary;
+    form_.afterLoad = [&] { Post(kFindFilesPosition); };
+    form_.afterFindFiles = [&] {
+        summary = TextOf(Strip());
+        Close();
+    };
+    EXPECT_EQ(RunWindow(form_), 0);
+    EXPECT_EQ(summary.size(), std::string("Find File(s):  items found matching \"\"").size() +
+                                  answer.size() + 1)
+        << summary.substr(0, 60);
+    EXPECT_TRUE(summary.ends_with("*.txt\"")) << summary.substr(summary.size() - 60);
+}
+
+// With a large message font the prompt grows as the window does: its answer is in that font.
+TEST_F(Win32WindowOnTree, ThePromptIsInTheMessageFont) {
+    NONCLIENTMETRICSA saved{};
+    saved.cbSize = sizeof saved;
+    ASSERT_TRUE(SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof saved, &saved, 0));
+    std::vector<std::pair<LONG, LONG>> seen;  // the answer's font height, the prompt's width
+    atPrompt = [&](HWND dialog) {
+        LOGFONTW font{};
+        GetObjectW(reinterpret_cast<HFONT>(SendDlgItemMessageW(dialog, 101, WM_GETFONT, 0, 0)),
+                   sizeof font, &font);
+        RECT frame;
+        GetWindowRect(dialog, &frame);
+        seen.emplace_back(font.lfHeight < 0 ? -font.lfHeight : font.lfHeight,
+                          frame.right - frame.left);
+    };
+    for (const LONG height : {0L, -24L}) {
+        if (height != 0) {
+            NONCLIENTMETRICSA large = saved;
+            large.lfMessageFont.lfHeight = height;
+            ASSERT_TRUE(SystemParametersInfoA(SPI_SETNONCLIENTMETRICS, sizeof large, &large, 0));
+        }
+        win32::Win32Toolkit toolkit;
+        Form1 form1(files_, toolkit);
+        ScriptedForm form(form1);
+        answers = {""};
+        form.afterLoad = [&] { Later([&] { Post(kFindFilesPosition); }); };
+        form.afterFindFiles = [&] { Close(); };
+        EXPECT_EQ(toolkit.Run(form), 0);
+    }
+    SystemParametersInfoA(SPI_SETNONCLIENTMETRICS, sizeof saved, &saved, 0);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_GE(seen[1].first, 22) << "the answer's font did not follow the message font";
+    EXPECT_GT(seen[1].second, seen[0].second * 3 / 2) << "the prompt did not grow";
+}
+
+// A tree on drive C: of many folders, each with one match: more rows than the list shows.
+class Win32WindowOnManyFolders : public Win32Window {
+protected:
+    static constexpr int kFolders = 60;
+    Win32WindowOnManyFolders() {
+        for (int i = 0; i < kFolders; ++i) {
+            tree_.File("d" + std::string(i < 10 ? "0" : "") + std::to_string(i) + "/x.txt");
+        }
+    }
+    TempTree tree_;
+    std::unique_ptr<FileSearch> drives_ = MakeDriveSearch({{'C', tree_.Root()}});
+    WatchedSearch files_{*drives_};
+    Form1 form1_{files_, toolkit_};
+    ScriptedForm form_{form1_};
+};
+
+// The walk turns the list's repainting off and on, and scrolls it, once a folder with a
+// match: the list is painted no more often than every kListRepaintInterval meanwhile (a
+// slow folder halfway lets one such interval pass), and once more, whole and at its end, as
+// the run ends.
+TEST_F(Win32WindowOnManyFolders, TheListIsPaintedOnTheScreensRhythmAndAtTheRunsEnd) {
+    static int paints = 0;
+    static WNDPROC listProcedure = nullptr;
+    paints = 0;
+    std::chrono::steady_clock::time_point started;
+    int paintsDuringRun = -1, paintsAtMiddle = -1;
+    double runMs = 0;
+    bool pendingAtEnd = true;
+    LRESULT top = -1, count = -1, visibleRows = 0;
+    form_.afterLoad = [&] { Later([&] {
+        listProcedure = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
+            List(), GWLP_WNDPROC,
+            reinterpret_cast<LONG_PTR>(+[](HWND list, ::UINT message, ::WPARAM wParam,
+                                           ::LPARAM lParam) -> ::LRESULT {
+                if (message == WM_PAINT) ++paints;
+                return CallWindowProcW(listProcedure, list, message, wParam, lParam);
+            })));
+        answers = {"*.txt"};
+        started = std::chrono::steady_clock::now();
+        paints = 0;
+        Post(kFindFilesPosition);
+    }); };
+    files_.AtOpen("C:\\d30\\*.*", [&] {
+        paintsAtMiddle = paints;
+        Sleep(2 * static_cast<DWORD>(kListRepaintInterval.count()));
+    });
+    files_.AtOpen("C:\\d59\\*.txt", [&] { paintsDuringRun = paints; });
+    form_.afterFindFiles = [&] {
+        runMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
+                                                          started)
+                    .count();
+        pendingAtEnd = GetUpdateRect(List(), nullptr, FALSE) != FALSE;
+        top = SendMessageW(List(), LB_GETTOPINDEX, 0, 0);
+        count = SendMessageW(List(), LB_GETCOUNT, 0, 0);
+        RECT client;
+        GetClientRect(List(), &client);
+        visibleRows = client.bottom / std::max<LRESULT>(1, SendMessageW(List(), LB_GETITEMHEIGHT, 0, 0));
+        Close();
+    };
+    EXPECT_EQ(RunWindow(form_), 0);
+    ASSERT_EQ(count, kFolders);
+    // The clear at the start, one paint each interval, one after the slow folder.
+    const int most = 2 + static_cast<int>(runMs / double(kListRepaintInterval.count()));
+    EXPECT_LE(paintsDuringRun, most) << "in " << runMs << " ms";
+    EXPECT_GT(paintsDuringRun, paintsAtMiddle) << "no paint after the slow folder";
+    EXPECT_FALSE(pendingAtEnd) << "the list was not painted at the run's end";
+    EXPECT_GE(top + visibleRows, count) << "the last row is not in view";
+}
+
+// After a run that followed the end of the list, the first Down selects the first result
+// (scrolled into view), and the first Up the last.
+TEST_F(Win32WindowOnManyFolders, TheFirstDownOrUpAfterARunReachesTheFirstOrTheLastResult) {
+    for (const WPARAM key : {VK_DOWN, VK_UP}) {
+        SCOPED_TRACE(key == VK_DOWN ? "Down" : "Up");
+        win32::Win32Toolkit toolkit;
+        Form1 form1(files_, toolkit);
+        ScriptedForm form(form1);
+        LRESULT caret = -1, selected = -1, selectedCount = -1, top = -1, topBefore = -1;
+        form.afterLoad = [&] { Later([&] {
+            answers = {"*.txt"};
+            PostMessageA(ThreadWindow("HalvoryForm1"), WM_COMMAND, 1, 0);
+        }); };
+        form.afterFindFiles = [&] { Later([&] {
+            const HWND list = ChildOfClass(ThreadWindow("HalvoryForm1"), "ListBox");
+            topBefore = SendMessageW(list, LB_GETTOPINDEX, 0, 0);
+            PostMessageA(GetFocus(), WM_KEYDOWN, key, 1);
+            PostMessageA(GetFocus(), WM_KEYUP, key, 0xC0000001);
+            Later([&, list] {
+                caret = SendMessageW(list, LB_GETCARETINDEX, 0, 0);
+                selected = SendMessageW(list, LB_GETSEL, caret, 0);
+                selectedCount = SendMessageW(list, LB_GETSELCOUNT, 0, 0);
+                top = SendMessageW(list, LB_GETTOPINDEX, 0, 0);
+                PostMessageA(ThreadWindow("HalvoryForm1"), WM_CLOSE, 0, 0);
+            });
+        }); };
+        EXPECT_EQ(toolkit.Run(form), 0);
+        EXPECT_GT(topBefore, 0) << "the run did not follow the end";
+        EXPECT_EQ(caret, key == VK_DOWN ? 0 : kFolders - 1);
+        EXPECT_GT(selected, 0);
+        EXPECT_EQ(selectedCount, 1);
+        if (key == VK_DOWN) {
+            EXPECT_EQ(top, 0);
+        }
+    }
+}
 
 // With a message font taller than the strip's 17 pixels, the strip takes the font's line, and
 // the list ends where it begins. The font is set for this process's session only, and put back.

@@ -3,10 +3,14 @@
 //                               in its client area: "client W H list L T R B strip L T R B"
 //   window_probe icon TITLE     whether the message box of that title shows an icon:
 //                               "icon" or "none"
+//   window_probe summary S      waits up to S seconds for the strip to show a Find Files
+//                               summary: the milliseconds waited and the summary
+//                               (bench/win32_program_timings)
 // Exits 1 when the window is not there.
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -50,11 +54,28 @@ int Icon(const char* title) {
     return 0;
 }
 
+int Summary(int seconds) {
+    const DWORD start = GetTickCount();
+    while (GetTickCount() - start < static_cast<DWORD>(seconds) * 1000) {
+        const HWND form = FindWindowA("HalvoryForm1", nullptr);
+        const HWND strip = form ? FindWindowExA(form, nullptr, "HalvoryPicture1", nullptr) : nullptr;
+        char text[512] = "";
+        if (strip != nullptr) GetWindowTextA(strip, text, sizeof text);
+        if (std::strncmp(text, "Find File(s): ", 14) == 0) {
+            std::printf("%lu %s\n", static_cast<unsigned long>(GetTickCount() - start), text);
+            return 0;
+        }
+        Sleep(20);
+    }
+    return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc == 2 && std::strcmp(argv[1], "layout") == 0) return Layout();
     if (argc == 3 && std::strcmp(argv[1], "icon") == 0) return Icon(argv[2]);
-    std::fprintf(stderr, "usage: window_probe layout | window_probe icon TITLE\n");
+    if (argc == 3 && std::strcmp(argv[1], "summary") == 0) return Summary(std::atoi(argv[2]));
+    std::fprintf(stderr, "usage: window_probe layout | icon TITLE | summary SECONDS\n");
     return 2;
 }
