@@ -10,16 +10,10 @@
 #include <cstdint>
 #include <cstddef>
 #include <cstring>
-#include <ctime>
 
 namespace halvory::posix {
 
 namespace {
-
-// Between the walker's read of a folder and the lister's search of it nothing is dispatched:
-// the walker closes its search, switches the list's repaint off and the lister opens its own.
-// That takes microseconds; a read this young is reused, an older one is read again.
-constexpr long long kFreshNs = 5'000'000;
 
 // What one getdents64 call is given: most folders fit at once.
 constexpr size_t kReadSize = FolderListing::kReadRoom;
@@ -28,13 +22,6 @@ constexpr size_t kSmallestRecord = 24;
 // Storage a listing keeps for its next folder; one of a huge folder gives the rest back.
 constexpr size_t kKeptCapacity = 1 << 20;
 constexpr size_t kKeptEntries = kKeptCapacity / kSmallestRecord;
-
-long long MonotonicNow() {
-    timespec now{};
-    // The coarse clock costs no more than a memory read; its tick is a few milliseconds at most.
-    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
-    return static_cast<long long>(now.tv_sec) * 1'000'000'000LL + now.tv_nsec;
-}
 
 bool IsDotOrDotDot(const char* name) {
     return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
@@ -154,10 +141,6 @@ ssize_t ReadEntries(int folder, void* buffer, size_t size) {
     return getdents64(folder, buffer, size);
 }
 
-bool FolderListing::Fresh() const {
-    return complete && MonotonicNow() - readEnd < kFreshNs;
-}
-
 [[gnu::always_inline]] inline FoundEntry* EntryArray::Reserve(size_t more) {
     if (capacity_ - size_ >= more) [[likely]] return entries_ + size_;
     return Grow(more);
@@ -186,7 +169,6 @@ bool FolderListing::IsLink(const Entry& entry) const {
     matchedWith.reset();
     block_ = 0;
     used_ = 0;
-    complete = false;
     if (blocks_.size() * kBlockSize > kKeptCapacity) {
         blocks_.resize(kKeptCapacity / kBlockSize);
         blocks_.shrink_to_fit();
@@ -219,7 +201,6 @@ DWORD ReadFolder(FolderListing& listing, int folder, dev_t device, bool atDriveR
     const NamePattern* const pattern = matchWith.get();
     listing.matchedWith = std::move(matchWith);
 
-    bool complete = false;
     for (bool first = true;; first = false) {
         char* const buffer = listing.Room(kReadSize);
         ssize_t bytes;
@@ -233,7 +214,6 @@ DWORD ReadFolder(FolderListing& listing, int folder, dev_t device, bool atDriveR
             break;
         }
         if (bytes == 0) {
-            complete = true;
             break;
         }
         const auto size = static_cast<size_t>(bytes);
@@ -249,12 +229,9 @@ DWORD ReadFolder(FolderListing& listing, int folder, dev_t device, bool atDriveR
         // The end is reached: ext4 tells it in the last entry's offset (the largest 64-bit
         // position), so the further read that would only return nothing is left out.
         if (last->d_off == INT64_MAX && kind.ext4) {
-            complete = true;
             break;
         }
     }
-    listing.complete = complete;
-    listing.readEnd = MonotonicNow();
     return ERROR_SUCCESS;
 }
 

@@ -214,6 +214,21 @@ FolderOpener::Opened FolderOpener::OpenChild(int parent, dev_t parentDevice, con
     return Found(std::move(folder), info.st_dev, info.st_ino);
 }
 
+FolderOpener::Opened FolderOpener::OpenBelow(int dir, const std::string& relative) {
+    FileDescriptor folder(OpenBeneath(dir, relative, kFolderFlags, false));
+    struct stat info;  // filled by an fstat that succeeds, read only then
+    if (folder.get() < 0 || fstat(folder.get(), &info) != 0) return Failed(errno);
+    return Found(std::move(folder), info.st_dev, info.st_ino);
+}
+
+FolderOpener::Opened FolderOpener::OpenParent(int folder) {
+    // ".." is no link: it leads to where the folder is now.
+    FileDescriptor above(openat(folder, "..", kFolderFlags | O_NOFOLLOW));
+    struct stat info;  // filled by an fstat that succeeds, read only then
+    if (above.get() < 0 || fstat(above.get(), &info) != 0) return Failed(errno);
+    return Found(std::move(above), info.st_dev, info.st_ino);
+}
+
 FolderOpener::Opened FolderOpener::OpenTyped(char drive, const std::string& rootPath,
                                              const std::string& logical) {
     int error = 0;

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <iterator>
 #include <set>
@@ -74,6 +75,49 @@ TEST(DeeperThanPathMax, ChainOf3000FoldersIsCountedAndListedWhole) {
     const std::set<std::string> listed(toolkit.listLines.begin(), toolkit.listLines.end());
     EXPECT_EQ(toolkit.listLines.size(), static_cast<size_t>(kDepth));
     EXPECT_TRUE(listed == expected);
+}
+
+// A folder moved out of the drive while the walk is below it, and another tree moved in
+// under its name: the walk goes on in the folder it was in, to its end, under the path it had,
+// and never lists the tree that took its place; whether the folder moved is one the walk holds
+// open, or deeper than those, and whether the walk is far below it or near. Each level holds a
+// file and a second subfolder, which the walk may enter after the chain below.
+TEST(DeeperThanPathMax, AFolderMovedOutWhileTheWalkIsBelowItIsWalkedToItsEnd) {
+    constexpr int kDepth = 80;
+    for (const auto& [movedLevel, walkLevel] : {std::pair{12, 70}, std::pair{70, 75}}) {
+        TempTree tree, outside;
+        std::string moved;
+        for (int i = 0; i < movedLevel; ++i) moved += "d/";
+        moved.pop_back();
+        std::string path, line = "C:\\";
+        std::vector<std::string> expected;
+        for (int i = 0; i < kDepth; ++i) {
+            path += "d/";
+            line += "d\\";
+            tree.File(path + "f.txt");
+            tree.File(path + "e/e.txt");
+            expected.push_back(line + "f.txt");
+            expected.push_back(line + "e\\e.txt");
+        }
+        std::string replacement = "new/";
+        for (int i = movedLevel; i < kDepth; ++i) {
+            replacement += "d/";
+            outside.File(replacement + "g.txt");
+        }
+
+        FormDriver window({{'C', tree.Root()}});
+        std::string deep = "C:\\";
+        for (int i = 0; i < walkLevel; ++i) deep += "d\\";
+        window.toolkit.AtPumpAfterStrip("Searching " + deep, [&] {
+            std::filesystem::rename(tree.Root() / moved, outside.Root() / "moved");
+            std::filesystem::rename(outside.Root() / "new", tree.Root() / moved);
+        });
+        window.FindFiles("*.txt");
+        std::vector<std::string> listed = window.toolkit.listLines;
+        std::sort(listed.begin(), listed.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(listed, expected) << "moved at " << movedLevel << ", walk at " << walkLevel;
+    }
 }
 
 size_t OpenDescriptors() {

@@ -1,0 +1,64 @@
+// The folders a walk is in, as the walk says them (FileSearch::EnterFolder, LeaveFolder): from
+// the one it started at down to the one it is in now, each with its name and what the
+// platform's search keeps for it (Kept: whether it is held open, what was read of it, how it
+// is known). The names are kept in one text, so that the stack costs one path, however deep.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace halvory {
+
+template <class Kept>
+class WalkStack {
+public:
+    struct Level {
+        // The level's name in names_: the typed path a walk started at, or a subfolder's name.
+        size_t nameStart = 0;
+        size_t nameEnd = 0;
+        Kept kept;
+    };
+
+    size_t Depth() const { return depth_; }
+    bool Empty() const { return depth_ == 0; }
+    Level& Top() { return levels_[depth_ - 1]; }
+    Level& operator[](size_t index) { return levels_[index]; }
+    std::string_view Name(size_t index) const {
+        const Level& level = levels_[index];
+        return std::string_view(names_).substr(level.nameStart, level.nameEnd - level.nameStart);
+    }
+
+    // A level below those there, its Kept as a new one's.
+    Level& Push(std::string_view name) {
+        if (depth_ == levels_.size()) levels_.emplace_back();
+        Level& level = levels_[depth_++];
+        level.nameStart = names_.size();
+        names_.append(name);
+        level.nameEnd = names_.size();
+        level.kept = Kept();
+        return level;
+    }
+    // The deepest level gone, and with it what it kept. Once the stack is empty again, what a
+    // deep walk took is given back.
+    void Pop() {
+        Level& level = levels_[--depth_];
+        level.kept = Kept();
+        names_.resize(level.nameStart);
+        if (depth_ == 0 && levels_.size() > kLevelsKept) {
+            levels_.resize(kLevelsKept);
+            levels_.shrink_to_fit();
+            names_.shrink_to_fit();
+        }
+    }
+
+private:
+    static constexpr size_t kLevelsKept = 64;
+    // Every level ever reached keeps its storage for the next folder at its depth.
+    std::vector<Level> levels_;
+    size_t depth_ = 0;
+    std::string names_;
+};
+
+}  // namespace halvory
