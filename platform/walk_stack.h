@@ -15,9 +15,14 @@ template <class Kept>
 class WalkStack {
 public:
     struct Level {
-        // The level's name in names_: the typed path a walk started at, or a subfolder's name.
+        // In names_: the level's name (the typed path a walk started at, or a subfolder's
+        // name), and the end of its path, the backslash after a subfolder's name included.
         size_t nameStart = 0;
         size_t nameEnd = 0;
+        size_t pathEnd = 0;
+        // Where the path of the walk it belongs to begins in names_.
+        size_t pathStart = 0;
+        bool startsWalk = false;
         Kept kept;
     };
 
@@ -25,18 +30,36 @@ public:
     bool Empty() const { return depth_ == 0; }
     Level& Top() { return levels_[depth_ - 1]; }
     Level& operator[](size_t index) { return levels_[index]; }
+    const Level& operator[](size_t index) const { return levels_[index]; }
     std::string_view Name(size_t index) const {
         const Level& level = levels_[index];
         return std::string_view(names_).substr(level.nameStart, level.nameEnd - level.nameStart);
     }
+    // The level's folder as its walk's searches spell it: the typed path the walk started at
+    // and the names down to it, each followed by a backslash.
+    std::string_view Path(size_t index) const {
+        const Level& level = levels_[index];
+        return std::string_view(names_).substr(level.pathStart, level.pathEnd - level.pathStart);
+    }
+    // The level where the walk that the level belongs to started.
+    size_t StartOf(size_t index) const {
+        while (!levels_[index].startsWalk) --index;
+        return index;
+    }
 
-    // A level below those there, its Kept as a new one's.
+    // A level below those there, its Kept as a new one's. A name ending in a backslash (or the
+    // first) starts a walk, as FileSearch::EnterFolder says.
     Level& Push(std::string_view name) {
         if (depth_ == levels_.size()) levels_.emplace_back();
+        const size_t parentPathStart = depth_ > 0 ? levels_[depth_ - 1].pathStart : 0;
         Level& level = levels_[depth_++];
+        level.startsWalk = depth_ == 1 || name.ends_with('\\');
         level.nameStart = names_.size();
         names_.append(name);
         level.nameEnd = names_.size();
+        if (!level.startsWalk) names_.push_back('\\');
+        level.pathEnd = names_.size();
+        level.pathStart = level.startsWalk ? level.nameStart : parentPathStart;
         level.kept = Kept();
         return level;
     }

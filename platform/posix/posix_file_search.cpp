@@ -101,14 +101,12 @@ size_t PosixFileSearch::FolderBudget() {
 void PosixFileSearch::EnterFolder(std::string_view name) {
     // Where a walk starts, outside any other: how many folders it may hold open.
     if (walk_.Empty()) budget_ = FolderBudget();
-    const size_t parentLength = walk_.Empty() ? 0 : walk_.Top().kept.textLength;
-    WalkedFolder& level = walk_.Push(name).kept;
-    // A typed folder ends in a backslash; a name of a read never holds one.
-    level.typed = name.ends_with('\\') || walk_.Depth() == 1;
-    // Its searches' text is its path, the parent's and its name, and a pattern.
-    level.textLength = level.typed ? name.size() : parentLength + name.size() + 1;
+    Stack::Level& level = walk_.Push(name);
+    level.kept.typed = level.startsWalk;
+    // Its searches' text is its path and a pattern.
+    level.kept.textLength = level.pathEnd - level.pathStart;
     // A new walk, maybe of another pattern.
-    if (level.typed) listerPattern_.reset();
+    if (level.startsWalk) listerPattern_.reset();
 }
 
 void PosixFileSearch::LeaveFolder() noexcept {
