@@ -101,7 +101,16 @@ size_t PosixFileSearch::FolderBudget() {
 void PosixFileSearch::EnterFolder(std::string_view name) {
     // Where a walk starts, outside any other: how many folders it may hold open.
     if (walk_.Empty()) budget_ = FolderBudget();
+    Probe probe = std::move(probe_);
+    probe_ = {};
     Stack::Level& level = walk_.Push(name);
+    // A walk that starts where the typed folder was just read takes that read: nothing has
+    // been asked of the search between them.
+    if (level.startsWalk && probe.folder.read && probe.folderText == name) {
+        level.kept = std::move(probe.folder);
+        level.kept.searched = true;
+        if (level.kept.folder.get() >= 0) ++held_;
+    }
     level.kept.typed = level.startsWalk;
     // Its searches' text is its path and a pattern.
     level.kept.textLength = level.pathEnd - level.pathStart;
@@ -110,6 +119,7 @@ void PosixFileSearch::EnterFolder(std::string_view name) {
 }
 
 void PosixFileSearch::LeaveFolder() noexcept {
+    probe_ = {};
     if (walk_.Empty()) return;
     const size_t depth = walk_.Depth();
     WalkedFolder& top = walk_.Top().kept;
@@ -284,6 +294,18 @@ SearchHandle PosixFileSearch::SearchTyped(std::string_view text, WIN32_FIND_DATA
         lastError_ = error;
         return INVALID_HANDLE_VALUE;
     }
+    if (walk_.Empty() && typed.pattern == "*.*") {
+        const size_t slash = text.rfind('\\');
+        probe_.folderText.assign(text.substr(0, slash + 1));
+        WalkedFolder& folder = probe_.folder;
+        folder.read = listing;
+        folder.device = opened.device;
+        folder.inode = opened.inode;
+        folder.atDriveRoot = typed.atDriveRoot;
+        folder.drive = text[0];
+        folder.physical = std::move(opened.physical);
+        folder.folder = std::move(opened.folder);
+    }
     return Open(std::move(listing), Compiled(typed.pattern), typed.pattern, findData);
 }
 
@@ -366,6 +388,7 @@ SearchHandle PosixFileSearch::FindFirstFileA(const char* fileName, WIN32_FIND_DA
         return INVALID_HANDLE_VALUE;
     }
     const std::string_view text(fileName);
+    probe_ = {};
     if (walk_.Empty()) return SearchTyped(text, findData);
     // memrchr, not a byte loop: the pattern after the last backslash may be long.
     const auto* separator = static_cast<const char*>(memrchr(text.data(), '\\', text.size()));

@@ -29,7 +29,10 @@ public:
     BOOL FindClose(SearchHandle search) override;
     void EnterFolder(std::string_view name) override;
     void LeaveFolder() noexcept override;
-    void EndOfWalk() noexcept override { LetGoOfFolders(); }
+    void EndOfWalk() noexcept override {
+        LetGoOfFolders();
+        probe_ = {};
+    }
     DWORD GetLastError() override { return lastError_; }
     // "/…" is a path from "/", "~" and "~/…" from the home folder ($HOME), each under the
     // drive that holds it; a backslash in such a path is a backslash of a name.
@@ -80,6 +83,12 @@ private:
         std::string physical;
     };
     using Stack = WalkStack<WalkedFolder>;
+    // The last typed folder searched for every entry outside a walk (the prompt's check that
+    // it can be read), kept for a walk that starts there with the very next call.
+    struct Probe {
+        std::string folderText;
+        WalkedFolder folder;
+    };
 
     // The walk's first search of the folder it entered: a typed folder resolved whole, a
     // subfolder opened by its name in its parent.
@@ -126,6 +135,7 @@ private:
     std::vector<std::unique_ptr<FolderListing>> listings_;
     size_t nextListing_ = 0;
     Stack walk_;
+    Probe probe_;
     // Levels holding their folder open, and how many may.
     size_t held_ = 0;
     size_t budget_ = 0;
