@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -101,6 +102,14 @@ private:
 
 }  // namespace
 
+void SearchCore::StopWhenOutOfDescriptors() {
+    if (files_.GetLastError() == ERROR_TOO_MANY_OPEN_FILES) {
+        throw std::runtime_error(
+            "too many files are open for the search to go on; the limit of open files is too "
+            "low for it.");
+    }
+}
+
 void SearchCore::WalkFolder(const std::string& path) {
     // However the walk ends: a stop, a close, an allocation that fails.
     struct EndOfWalk {
@@ -144,6 +153,7 @@ void SearchCore::WalkFolder(size_t pathStart, PathFrom from) {
     state_.WalkHandle =
         FindFirstAtEnd(files_, walkText_, pathStart, &state_.FindData, checkFrom);
     walkText_.resize(pathEnd);
+    if (state_.WalkHandle == INVALID_HANDLE_VALUE) StopWhenOutOfDescriptors();
     if (state_.WalkHandle != INVALID_HANDLE_VALUE) {
         // Closed also when collecting a name fails to allocate and abandons the walk.
         OpenSearch search(files_, state_.WalkHandle);

@@ -38,6 +38,11 @@ public:
     SearchState& State() { return state_; }
 
 protected:
+    // A search that failed for want of a descriptor (or handle) to open its folder stops the
+    // run with that reason, as a failed handler does: going on would leave folders out
+    // without a word.
+    void StopWhenOutOfDescriptors();
+
     FileSearch& files_;
     WindowToolkit& toolkit_;
     SearchState state_;

@@ -58,6 +58,7 @@ struct FoundEntry {
 inline constexpr DWORD ERROR_SUCCESS = 0;
 inline constexpr DWORD ERROR_FILE_NOT_FOUND = 2;  // the folder was read; nothing matched
 inline constexpr DWORD ERROR_PATH_NOT_FOUND = 3;  // no such folder
+inline constexpr DWORD ERROR_TOO_MANY_OPEN_FILES = 4;  // no descriptor or handle left to open it
 inline constexpr DWORD ERROR_ACCESS_DENIED = 5;
 inline constexpr DWORD ERROR_INVALID_HANDLE = 6;
 inline constexpr DWORD ERROR_NOT_ENOUGH_MEMORY = 8;

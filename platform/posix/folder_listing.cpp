@@ -127,6 +127,9 @@ DWORD ErrorFromErrno(int error) {
             return ERROR_FILENAME_EXCED_RANGE;
         case ENOMEM:
             return ERROR_NOT_ENOUGH_MEMORY;
+        case EMFILE:
+        case ENFILE:
+            return ERROR_TOO_MANY_OPEN_FILES;
         case EIO:
         case ENXIO:
         case ENOMEDIUM:

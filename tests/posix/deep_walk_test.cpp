@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/form_handler_call.h"
 #include "tests/support/form_driver.h"
 #include "tests/support/temp_tree.h"
 
@@ -168,6 +169,40 @@ TEST(DeeperThanPathMax, AWalkUnderALowDescriptorLimitCountsEveryFolder) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the counts were short; 3: no limit could be set";
+}
+
+// Below the least number of descriptors a walk can work with, the run stops and says so, as a
+// failed command does, for either command: never a list or a count cut short without a word.
+TEST(DeeperThanPathMax, AWalkWithTooFewDescriptorsSaysSo) {
+    if (!std::filesystem::exists("/proc/self/fd")) GTEST_SKIP() << "no /proc here";
+    TempTree tree;
+    DeepChain chain(tree.Root().string(), 5);
+    ASSERT_EQ(chain.Made(), 5);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        FormDriver window({{'C', tree.Root()}});
+        // No room for a descriptor more than those open (counted with the count's own).
+        const rlim_t open = OpenDescriptors() - 1;
+        const rlimit low{open, open};
+        if (setrlimit(RLIMIT_NOFILE, &low) != 0) _exit(3);
+        int told = 0;
+        for (const bool find : {true, false}) {
+            CallFormHandler(window.form, [&] {
+                if (find) window.FindFiles("*.txt");
+                else window.FolderInfo("C:\\");
+            });
+            const std::vector<MessageCall>& messages = window.toolkit.messages;
+            told += !messages.empty() &&
+                    messages.back().text.starts_with("The command was stopped: too many files") &&
+                    window.toolkit.listLines.empty();
+        }
+        _exit(told == 2 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: a run did not say so; 3: no limit could be set";
 }
 
 }  // namespace
