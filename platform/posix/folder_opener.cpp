@@ -221,9 +221,11 @@ FolderOpener::Opened FolderOpener::OpenBelow(int dir, const std::string& relativ
     return Found(std::move(folder), info.st_dev, info.st_ino);
 }
 
-FolderOpener::Opened FolderOpener::OpenParent(int folder) {
+FolderOpener::Opened FolderOpener::OpenAbove(int folder, size_t levels) {
+    std::string up;
+    for (size_t i = 0; i < levels; ++i) up.append(i == 0 ? ".." : "/..");
     // ".." is no link: it leads to where the folder is now.
-    FileDescriptor above(openat(folder, "..", kFolderFlags | O_NOFOLLOW));
+    FileDescriptor above(openat(folder, up.c_str(), kFolderFlags | O_NOFOLLOW));
     struct stat info;  // filled by an fstat that succeeds, read only then
     if (above.get() < 0 || fstat(above.get(), &info) != 0) return Failed(errno);
     return Found(std::move(above), info.st_dev, info.st_ino);

@@ -124,16 +124,19 @@ void PosixFileSearch::LeaveFolder() noexcept {
     const size_t depth = walk_.Depth();
     WalkedFolder& top = walk_.Top().kept;
     if (!top.typed && depth >= 2) {
-        // A parent let go to stay within the budget is opened again as the folder above this
-        // one, if it is still the same folder: so the walk goes on in the folder it was in,
-        // wherever that has moved to, as it does where it held the parent open.
+        // A parent let go to stay within the budget keeps the way back up to it: a folder
+        // below it held open, from which it is opened again as its ".." once the walk enters
+        // another of its subfolders, if it is still the same folder. So the walk goes on in
+        // the folder it was in, wherever that has moved to, as where it held the parent open.
         WalkedFolder& parent = walk_[depth - 2].kept;
-        if (parent.folder.get() < 0 && top.folder.get() >= 0 && parent.inode != 0) {
-            FolderOpener::Opened above = opener_.OpenParent(top.folder.get());
-            if (above.folder.get() >= 0 && above.device == parent.device &&
-                above.inode == parent.inode) {
-                Held(parent, std::move(above.folder));
-            }
+        const bool fromTop = top.folder.get() >= 0;
+        FileDescriptor& below = fromTop ? top.folder : top.below;
+        const size_t levels = fromTop ? 1 : top.levelsBelow + 1;
+        if (parent.folder.get() < 0 && parent.inode != 0 && below.get() >= 0 &&
+            levels <= kMostLevelsUp) {
+            if (parent.below.get() >= 0) --held_;
+            parent.below = std::move(below);
+            parent.levelsBelow = levels;
         }
     }
     LetGo(top);
@@ -146,7 +149,13 @@ void PosixFileSearch::Held(WalkedFolder& level, FileDescriptor folder) {
     level.folder = std::move(folder);
 }
 
-void PosixFileSearch::LetGo(WalkedFolder& level) { Held(level, FileDescriptor()); }
+void PosixFileSearch::LetGo(WalkedFolder& level) {
+    Held(level, FileDescriptor());
+    if (level.below.get() >= 0) {
+        level.below = FileDescriptor();
+        --held_;
+    }
+}
 
 void PosixFileSearch::LetGoOfFolders() noexcept {
     for (size_t i = 0; i < walk_.Depth(); ++i) LetGo(walk_[i].kept);
@@ -165,6 +174,15 @@ bool PosixFileSearch::Holds(dev_t device, ino_t inode) const {
 bool PosixFileSearch::Hold(size_t index) {
     WalkedFolder& level = walk_[index].kept;
     if (level.folder.get() >= 0) return true;
+    if (level.below.get() >= 0) {
+        FolderOpener::Opened above = opener_.OpenAbove(level.below.get(), level.levelsBelow);
+        LetGo(level);
+        if (above.folder.get() >= 0 && above.device == level.device &&
+            above.inode == level.inode) {
+            Held(level, std::move(above.folder));
+            return true;
+        }
+    }
     // Where this walk started (the outermost level always did), and the nearest level below
     // it that is held open: the folder is opened by the names from there, or else from the
     // drive's root by where the typed folder is.

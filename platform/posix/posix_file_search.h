@@ -67,6 +67,9 @@ private:
         // Held open while the walk is in it or below it, as many as the descriptors allow,
         // so that a subfolder is opened by its name in its parent.
         FileDescriptor folder;
+        // Once it is let go: a folder levelsBelow levels below it, held open on the way back.
+        FileDescriptor below;
+        size_t levelsBelow = 0;
         dev_t device = 0;
         ino_t inode = 0;  // 0 when not asked
         // The walk's read of it, until the walk enters a subfolder; or why it failed.
@@ -83,6 +86,8 @@ private:
         std::string physical;
     };
     using Stack = WalkStack<WalkedFolder>;
+    // The most levels a folder is opened above another as "../../..": within PATH_MAX.
+    static constexpr size_t kMostLevelsUp = 1000;
     // The last typed folder searched for every entry outside a walk (the prompt's check that
     // it can be read), kept for a walk that starts there with the very next call.
     struct Probe {
