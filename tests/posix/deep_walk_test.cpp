@@ -175,6 +175,11 @@ TEST(DeeperThanPathMax, AWalkUnderALowDescriptorLimitCountsEveryFolder) {
 // failed command does, for either command: never a list or a count cut short without a word.
 TEST(DeeperThanPathMax, AWalkWithTooFewDescriptorsSaysSo) {
     if (!std::filesystem::exists("/proc/self/fd")) GTEST_SKIP() << "no /proc here";
+#ifdef __SANITIZE_ADDRESS__
+    // The sanitizers' own checks need descriptors: with none left they report faults that
+    // are not there.
+    GTEST_SKIP() << "no descriptor left for the sanitizers";
+#endif
     TempTree tree;
     DeepChain chain(tree.Root().string(), 5);
     ASSERT_EQ(chain.Made(), 5);
