@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -60,14 +61,15 @@ public:
         if (!level.startsWalk) names_.push_back('\\');
         level.pathEnd = names_.size();
         level.pathStart = level.startsWalk ? level.nameStart : parentPathStart;
-        level.kept = Kept();
+        // Its Kept is a new one's: levels below the stack are made new, or were when popped.
         return level;
     }
     // The deepest level gone, and with it what it kept. Once the stack is empty again, what a
     // deep walk took is given back.
     void Pop() {
         Level& level = levels_[--depth_];
-        level.kept = Kept();
+        std::destroy_at(&level.kept);
+        std::construct_at(&level.kept);
         names_.resize(level.nameStart);
         if (depth_ == 0 && levels_.size() > kLevelsKept) {
             levels_.resize(kLevelsKept);

@@ -101,16 +101,16 @@ size_t PosixFileSearch::FolderBudget() {
 void PosixFileSearch::EnterFolder(std::string_view name) {
     // Where a walk starts, outside any other: how many folders it may hold open.
     if (walk_.Empty()) budget_ = FolderBudget();
-    Probe probe = std::move(probe_);
-    probe_ = {};
-    Stack::Level& level = walk_.Push(name);
     // A walk that starts where the typed folder was just read takes that read: nothing has
     // been asked of the search between them.
-    if (level.startsWalk && probe.folder.read && probe.folderText == name) {
-        level.kept = std::move(probe.folder);
+    const bool probed = probe_.folder.read && probe_.folderText == name;
+    Stack::Level& level = walk_.Push(name);
+    if (probed && level.startsWalk) {
+        level.kept = std::move(probe_.folder);
         level.kept.searched = true;
         if (level.kept.folder.get() >= 0) ++held_;
     }
+    ForgetProbe();
     level.kept.typed = level.startsWalk;
     // Its searches' text is its path and a pattern.
     level.kept.textLength = level.pathEnd - level.pathStart;
@@ -119,7 +119,7 @@ void PosixFileSearch::EnterFolder(std::string_view name) {
 }
 
 void PosixFileSearch::LeaveFolder() noexcept {
-    probe_ = {};
+    ForgetProbe();
     if (walk_.Empty()) return;
     const size_t depth = walk_.Depth();
     WalkedFolder& top = walk_.Top().kept;
@@ -406,7 +406,7 @@ SearchHandle PosixFileSearch::FindFirstFileA(const char* fileName, WIN32_FIND_DA
         return INVALID_HANDLE_VALUE;
     }
     const std::string_view text(fileName);
-    probe_ = {};
+    ForgetProbe();
     if (walk_.Empty()) return SearchTyped(text, findData);
     // memrchr, not a byte loop: the pattern after the last backslash may be long.
     const auto* separator = static_cast<const char*>(memrchr(text.data(), '\\', text.size()));

@@ -31,7 +31,7 @@ public:
     void LeaveFolder() noexcept override;
     void EndOfWalk() noexcept override {
         LetGoOfFolders();
-        probe_ = {};
+        ForgetProbe();
     }
     DWORD GetLastError() override { return lastError_; }
     // "/…" is a path from "/", "~" and "~/…" from the home folder ($HOME), each under the
@@ -141,6 +141,9 @@ private:
     size_t nextListing_ = 0;
     Stack walk_;
     Probe probe_;
+    void ForgetProbe() noexcept {
+        if (probe_.folder.read) probe_ = {};
+    }
     // Levels holding their folder open, and how many may.
     size_t held_ = 0;
     size_t budget_ = 0;
