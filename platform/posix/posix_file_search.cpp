@@ -209,27 +209,28 @@ bool PosixFileSearch::Hold(size_t index) {
     return true;
 }
 
-ListingRef PosixFileSearch::ReadTypedLevel(WalkedFolder& level, std::string_view text,
-                                           DWORD& error) {
+ListingRef PosixFileSearch::ReadTyped(std::string_view text, WalkedFolder& folder,
+                                      std::string& pattern, DWORD& error) {
     ResolveResult resolved = ResolveSearchPath(drives_, text);
     if (!resolved.search) {
         error = resolved.error;
         return {};
     }
-    const ResolvedSearch& typed = *resolved.search;
-    const char drive = text[0];
-    const std::string& root = *drives_.Root(drive);
+    ResolvedSearch& typed = *resolved.search;
+    const std::string& root = *drives_.Root(text[0]);
     std::string_view logical(typed.folder);
     logical.remove_prefix(std::min(root.size(), logical.size()));
     while (!logical.empty() && logical.front() == '/') logical.remove_prefix(1);
-    FolderOpener::Opened opened = opener_.OpenTyped(drive, root, std::string(logical));
-    level.drive = drive;
-    level.physical = std::move(opened.physical);
-    level.atDriveRoot = typed.atDriveRoot;
-    level.device = opened.device;
-    level.inode = opened.inode;
+    FolderOpener::Opened opened = opener_.OpenTyped(text[0], root, std::string(logical));
     ListingRef listing = Read(opened, typed.atDriveRoot, error, nullptr);
-    if (listing) Held(level, std::move(opened.folder));
+    if (!listing) return listing;
+    folder.drive = text[0];
+    folder.physical = std::move(opened.physical);
+    folder.atDriveRoot = typed.atDriveRoot;
+    folder.device = opened.device;
+    folder.inode = opened.inode;
+    folder.folder = std::move(opened.folder);
+    pattern = std::move(typed.pattern);
     return listing;
 }
 
@@ -281,8 +282,14 @@ SearchHandle PosixFileSearch::SearchEntered(std::string_view text, std::string_v
     WalkedFolder& level = walk_.Top().kept;
     level.searched = true;
     DWORD error = ERROR_SUCCESS;
-    ListingRef listing = level.typed ? ReadTypedLevel(level, text, error)
-                                     : ReadSubfolder(index, error);
+    ListingRef listing;
+    if (level.typed) {
+        std::string typedPattern;
+        listing = ReadTyped(text, level, typedPattern, error);
+        if (level.folder.get() >= 0) ++held_;
+    } else {
+        listing = ReadSubfolder(index, error);
+    }
     WalkedFolder& entered = walk_[index].kept;
     if (!listing) {
         entered.error = error;
@@ -295,36 +302,20 @@ SearchHandle PosixFileSearch::SearchEntered(std::string_view text, std::string_v
 }
 
 SearchHandle PosixFileSearch::SearchTyped(std::string_view text, WIN32_FIND_DATA* findData) {
-    ResolveResult resolved = ResolveSearchPath(drives_, text);
-    if (!resolved.search) {
-        lastError_ = resolved.error;
-        return INVALID_HANDLE_VALUE;
-    }
-    const ResolvedSearch& typed = *resolved.search;
-    const std::string& root = *drives_.Root(text[0]);
-    std::string_view logical(typed.folder);
-    logical.remove_prefix(std::min(root.size(), logical.size()));
-    while (!logical.empty() && logical.front() == '/') logical.remove_prefix(1);
-    FolderOpener::Opened opened = opener_.OpenTyped(text[0], root, std::string(logical));
+    WalkedFolder folder;
+    std::string pattern;
     DWORD error = ERROR_SUCCESS;
-    ListingRef listing = Read(opened, typed.atDriveRoot, error, nullptr);
+    ListingRef listing = ReadTyped(text, folder, pattern, error);
     if (!listing) {
         lastError_ = error;
         return INVALID_HANDLE_VALUE;
     }
-    if (walk_.Empty() && typed.pattern == "*.*") {
-        const size_t slash = text.rfind('\\');
-        probe_.folderText.assign(text.substr(0, slash + 1));
-        WalkedFolder& folder = probe_.folder;
+    if (walk_.Empty() && pattern == "*.*") {
+        probe_.folderText.assign(text.substr(0, text.rfind('\\') + 1));
         folder.read = listing;
-        folder.device = opened.device;
-        folder.inode = opened.inode;
-        folder.atDriveRoot = typed.atDriveRoot;
-        folder.drive = text[0];
-        folder.physical = std::move(opened.physical);
-        folder.folder = std::move(opened.folder);
+        probe_.folder = std::move(folder);
     }
-    return Open(std::move(listing), Compiled(typed.pattern), typed.pattern, findData);
+    return Open(std::move(listing), Compiled(pattern), pattern, findData);
 }
 
 const std::shared_ptr<const NamePattern>& PosixFileSearch::Compiled(std::string_view pattern) {

@@ -99,7 +99,10 @@ private:
     // subfolder opened by its name in its parent.
     SearchHandle SearchEntered(std::string_view text, std::string_view prefix,
                                WIN32_FIND_DATA* findData);
-    ListingRef ReadTypedLevel(WalkedFolder& level, std::string_view text, DWORD& error);
+    // Resolves a typed search whole and reads its folder: the folder (open) and where it is
+    // go into folder, the search's pattern into pattern.
+    ListingRef ReadTyped(std::string_view text, WalkedFolder& folder, std::string& pattern,
+                         DWORD& error);
     ListingRef ReadSubfolder(size_t index, DWORD& error);
     // A search the walk did not say is of its folder: the typed path resolved whole.
     SearchHandle SearchTyped(std::string_view text, WIN32_FIND_DATA* findData);
