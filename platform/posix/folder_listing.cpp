@@ -22,6 +22,8 @@ constexpr size_t kSmallestRecord = 24;
 // Storage a listing keeps for its next folder; one of a huge folder gives the rest back.
 constexpr size_t kKeptCapacity = 1 << 20;
 constexpr size_t kKeptEntries = kKeptCapacity / kSmallestRecord;
+// The most entries room is made for ahead of a folder's read, whatever its size says.
+constexpr size_t kMostEntriesAhead = size_t{1} << 24;
 
 bool IsDotOrDotDot(const char* name) {
     return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
@@ -204,6 +206,7 @@ DWORD ReadFolder(FolderListing& listing, int folder, dev_t device, bool atDriveR
     const NamePattern* const pattern = matchWith.get();
     listing.matchedWith = std::move(matchWith);
 
+    bool sized = false;
     for (bool first = true;; first = false) {
         char* const buffer = listing.Room(kReadSize);
         ssize_t bytes;
@@ -221,6 +224,21 @@ DWORD ReadFolder(FolderListing& listing, int folder, dev_t device, bool atDriveR
         }
         const auto size = static_cast<size_t>(bytes);
         listing.Keep(size);
+        // A folder that takes more than one read: room for as many entries as its size on
+        // disk could hold, made once, so that a huge one is not copied each time the room
+        // doubles (pages of the room never used are never touched).
+        if (!first && !sized) {
+            sized = true;
+            struct stat info;  // filled by an fstat that succeeds, read only then
+            if (fstat(folder, &info) == 0 && info.st_size > 0) {
+                const auto most = std::min<size_t>(static_cast<size_t>(info.st_size) /
+                                                       kSmallestRecord,
+                                                   kMostEntriesAhead);
+                if (most > listing.entries.size()) {
+                    listing.entries.Reserve(most - listing.entries.size());
+                }
+            }
+        }
         const dirent64* last;
         if (atDriveRoot) {
             last = pattern ? &AddEntries<true, true>(listing, folder, buffer, size, pattern)
