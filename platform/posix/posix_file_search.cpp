@@ -242,12 +242,16 @@ ListingRef PosixFileSearch::ReadSubfolder(size_t index, DWORD& error) {
     // By its name in its parent: the read's own name, a NUL after it, unless it holds a
     // backslash (shown as "/"). Rare: looked for first.
     const std::string_view name = walk_.Name(index);
-    nativePath_.assign(name);
-    if (std::memchr(name.data(), '/', name.size())) [[unlikely]] SwapSeparators(nativePath_);
+    // A name of a read fits the entry record's name field, its NUL too.
+    std::memcpy(nativeName_.data(), name.data(), name.size());
+    nativeName_[name.size()] = '\0';
+    if (std::memchr(name.data(), '/', name.size())) [[unlikely]] {
+        SwapSeparators(std::span(nativeName_.data(), name.size()));
+    }
     FolderOpener::Opened opened;
     for (int attempt = 0; attempt < 2; ++attempt) {
         const WalkedFolder& parent = walk_[index - 1].kept;
-        opened = opener_.OpenChild(parent.folder.get(), parent.device, nativePath_.c_str());
+        opened = opener_.OpenChild(parent.folder.get(), parent.device, nativeName_.data());
         if (opened.error != EMFILE && opened.error != ENFILE) break;
         // Out of descriptors all the same (something else took them): the walk lets its
         // folders go but the parent.

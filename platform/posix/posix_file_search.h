@@ -1,6 +1,7 @@
 // The kernel's directory search on a POSIX file system, over a table of drives.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -165,6 +166,7 @@ private:
     std::shared_ptr<const NamePattern> listerPattern_;
     EntryReader reader_ = ReadEntries;
     std::string nativePath_;  // names in the POSIX spelling, for an open below a level
+    std::array<char, kEntryNameSize> nativeName_;  // a subfolder's name so, a NUL after it
     DWORD lastError_ = ERROR_SUCCESS;
 };
 
