@@ -81,7 +81,7 @@ size_t PosixFileSearch::FolderBudget() {
     // and the search's own transient ones (a drive's root, a typed path's check).
     constexpr size_t kLeftForOthers = 6;
     // However high the limit, a walk keeps its descriptors to a few: beyond them a folder
-    // costs one open more on the way back up.
+    // costs an fstat more, and its parent an open when the walk enters another subfolder of it.
     constexpr size_t kMostHeld = 64;
     rlimit limit{};
     if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return 1;
@@ -162,9 +162,8 @@ void PosixFileSearch::LetGoOfFolders() noexcept {
 }
 
 bool PosixFileSearch::Holds(dev_t device, ino_t inode) const {
-    auto& walk = const_cast<Stack&>(walk_);
-    for (size_t i = walk.Depth(); i-- > 0;) {
-        const WalkedFolder& level = walk[i].kept;
+    for (size_t i = walk_.Depth(); i-- > 0;) {
+        const WalkedFolder& level = walk_[i].kept;
         if (level.inode == inode && level.device == device) return true;
         if (level.typed) break;
     }
