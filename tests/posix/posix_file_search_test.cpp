@@ -14,6 +14,7 @@
 #include "core/search_core.h"
 #include "platform/posix/posix_file_search.h"
 #include "tests/support/fake_toolkit.h"
+#include "tests/support/form_driver.h"
 #include "tests/support/search_results.h"
 #include "tests/support/temp_tree.h"
 
@@ -449,6 +450,40 @@ TEST_F(PosixSearch, TheFolderTheWalkSaysItIsInIsReadOnce) {
     files_->EndOfWalk();
     EXPECT_EQ(Sorted(SearchAll(*files_, "C:\\A\\*.txt").names),
               (std::vector<std::string>{"first.txt", "second.txt"}));
+}
+
+// Told where the walk is or not, the search gives every run the same lines and counts: the
+// calls save work, never change an answer. Patterns with a folder part, a name with a
+// backslash, folders passed over by their full stop, a typed start below the root.
+TEST_F(PosixSearch, TheWalksWordOnWhereItIsChangesNoAnswer) {
+    tree_.Files({"top.txt", "A/a.txt", "A/sub/s.txt", "A/sub/deeper/d.txt", "B/sub/b.txt",
+                 "back\\slash/x.txt", "back\\slash/sub/y.txt", ".hidden/h.txt", "A/.dot/z.txt"});
+    struct Run {
+        std::vector<std::string> lines;
+        std::string report;
+    };
+    const auto runs = [&](bool told) {
+        FormDriver window(*files_);
+        window.files.passWhereTheWalkIs = told;
+        std::vector<Run> all;
+        for (const char* pattern : {"*.txt", "sub\\*.txt", "..\\*.txt", "C:\\A\\*.txt",
+                                    "C:\\A\\sub\\..\\*.*", "*"}) {
+            window.FindFiles(pattern);
+            all.push_back({window.toolkit.listLines, {}});
+        }
+        for (const char* folder : {"C:\\", "C:\\A\\", "C:\\back/slash\\"}) {
+            window.FolderInfo(folder);
+            all.push_back({{}, window.LastMessage().text});
+        }
+        return all;
+    };
+    const std::vector<Run> told = runs(true), byText = runs(false);
+    ASSERT_EQ(told.size(), byText.size());
+    for (size_t i = 0; i < told.size(); ++i) {
+        EXPECT_EQ(told[i].lines, byText[i].lines) << "run " << i;
+        EXPECT_EQ(told[i].report, byText[i].report) << "run " << i;
+    }
+    EXPECT_FALSE(told[0].lines.empty());
 }
 
 TEST_F(PosixSearch, SecondSearchSeesAFolderReplacedSinceTheFirst) {
