@@ -161,6 +161,20 @@ FoundEntry* EntryArray::Grow(size_t more) {
     return entries_ + size_;
 }
 
+static_assert(sizeof(ino_t) == sizeof(dirent64{}.d_ino));
+
+ino_t FolderListing::InodeOf(std::string_view name) const {
+    for (const Entry& entry : entries) {
+        if (entry.name != name) continue;
+        // The name lies in its record, where getdents64 put it.
+        const char* record = entry.name.data() - offsetof(dirent64, d_name);
+        ino_t inode;
+        std::memcpy(&inode, record + offsetof(dirent64, d_ino), sizeof inode);
+        return inode;
+    }
+    return 0;
+}
+
 bool FolderListing::IsLink(const Entry& entry) const {
     if (links.empty()) return false;
     const auto index = static_cast<std::uint32_t>(&entry - entries.data());

@@ -66,6 +66,9 @@ public:
     std::vector<std::uint32_t> matches;
 
     bool IsLink(const Entry& entry) const;
+    // The inode the read gives for the entry named name (0 when there is none): ".." is
+    // nearly always among the first, and is the folder's parent on its file system.
+    ino_t InodeOf(std::string_view name) const;
     // kRecordsSlack bytes from a name's start may be read even where less follows it.
     static constexpr size_t kRecordsSlack = 32;
 

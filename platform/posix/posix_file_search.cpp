@@ -270,6 +270,9 @@ ListingRef PosixFileSearch::ReadSubfolder(size_t index, DWORD& error) {
     // let go, known by its inode to be taken up again from here (LeaveFolder).
     if (held_ > budget_) {
         WalkedFolder& parent = walk_[index - 1].kept;
+        if (parent.inode == 0 && level.device == parent.device) {
+            parent.inode = listing->InodeOf("..");
+        }
         struct stat info;  // filled by an fstat that succeeds, read only then
         if (parent.inode == 0 && fstat(parent.folder.get(), &info) == 0) {
             parent.inode = info.st_ino;
