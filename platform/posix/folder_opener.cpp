@@ -259,6 +259,8 @@ FolderOpener::Opened FolderOpener::OpenTyped(char drive, const std::string& root
                 if (physical.empty()) continue;
                 FileDescriptor check(
                     OpenBeneath(root->folder.get(), physical, kHopFlags, false));
+                // No descriptor for the check: nothing is known of where the links led.
+                if (check.get() < 0 && (errno == EMFILE || errno == ENFILE)) return Failed(errno);
                 if (check.get() >= 0 && SameFile(check.get(), info)) {
                     return Found(std::move(folder), info.st_dev, info.st_ino, std::move(physical));
                 }

@@ -208,6 +208,39 @@ TEST(DeeperThanPathMax, AWalkWithTooFewDescriptorsSaysSo) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "1: a run did not say so; 3: no limit could be set";
+
+    // With a few descriptors more, a typed folder below the root (whose check that no link
+    // led elsewhere takes one more): each run counts or lists what is there, or says that
+    // too many files are open; never "Path is invalid", never a short count or list.
+    const pid_t few = fork();
+    ASSERT_GE(few, 0);
+    if (few == 0) {
+        int wrong = 0;
+        for (rlim_t spare = 0; spare <= 4; ++spare) {
+            FormDriver window({{'C', tree.Root()}});
+            rlimit limit{};
+            getrlimit(RLIMIT_NOFILE, &limit);
+            const rlim_t open = OpenDescriptors() - 1;
+            limit.rlim_cur = open + spare;
+            if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(3);
+            CallFormHandler(window.form, [&] { window.FolderInfo("C:\\d\\"); });
+            CallFormHandler(window.form, [&] { window.FindFiles("C:\\d\\*.txt"); });
+            const std::vector<MessageCall>& messages = window.toolkit.messages;
+            const auto told = [](const MessageCall& message) {
+                return message.text.starts_with("The command was stopped: too many files");
+            };
+            wrong += messages.empty() ||
+                     !(messages[0].text == FolderInfoReport(4, 5) || told(messages[0]));
+            wrong += !(window.toolkit.listLines.size() == 5 || (told(messages.back()) &&
+                                                                 window.toolkit.listLines.empty()));
+            limit.rlim_cur = limit.rlim_max;
+            setrlimit(RLIMIT_NOFILE, &limit);
+        }
+        _exit(wrong == 0 ? 0 : 1);
+    }
+    ASSERT_EQ(waitpid(few, &status, 0), few);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: a run was cut short or misnamed the cause";
 }
 
 }  // namespace
