@@ -194,6 +194,8 @@ public:
         return inner_.FindNextFileA(search, findData);
     }
     BOOL FindClose(SearchHandle search) override { return inner_.FindClose(search); }
+    void EnterFolder(std::string_view name) override { inner_.EnterFolder(name); }
+    void LeaveFolder() noexcept override { inner_.LeaveFolder(); }
     void EndOfWalk() noexcept override { inner_.EndOfWalk(); }
     DWORD GetLastError() override { return inner_.GetLastError(); }
 

@@ -1,11 +1,13 @@
 // The floor the search is measured against: a bare single-threaded walk of a folder tree that
 // does per folder only what no search can do without (one open relative to the parent, one
-// getdents64 loop, one close) and skips what Halvory skips (folders whose name begins with a
-// full stop, with all below them; links are never entered). It counts as Folder Info does.
+// getdents64 loop into one 128 KiB buffer, one close) and skips what Halvory skips (folders
+// whose name begins with a full stop, with all below them; links are never entered). It counts
+// as Folder Info does and, given a suffix, counts the entries whose names end in it (ASCII
+// case ignored; "." and ".." never), as Find Files lists `*SUFFIX`.
 //
-//   floor-walk ROOT
+//   floor-walk [--suffix .txt] ROOT
 //
-// prints "folders=N files=N wall_ms=T", T being the walk's own time.
+// prints "folders=N files=N [matches=N] wall_ms=T", T being the walk's own time.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,11 +17,15 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 namespace {
 
 long long folders = 0;
 long long files = 0;
+long long matches = 0;
+std::string_view suffix;
+alignas(dirent64) char buffer[128 * 1024];
 
 bool IsFolder(int dir, const dirent64& entry) {
     if (entry.d_type != DT_UNKNOWN) return entry.d_type == DT_DIR;
@@ -27,9 +33,22 @@ bool IsFolder(int dir, const dirent64& entry) {
     return fstatat(dir, entry.d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(info.st_mode);
 }
 
+bool Matches(const char* name) {
+    const size_t length = std::strlen(name);
+    if (length < suffix.size() || std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) {
+        return false;
+    }
+    const char* tail = name + length - suffix.size();
+    for (size_t i = 0; i < suffix.size(); ++i) {
+        char c = tail[i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
+        if (c != suffix[i]) return false;
+    }
+    return true;
+}
+
 // Reads the open folder to its end, then walks its subfolders with it as their parent.
 void Walk(int dir) {
-    alignas(dirent64) char buffer[32768];
     std::string names;  // the subfolders' names, each ended by a NUL
     for (;;) {
         const ssize_t bytes = getdents64(dir, buffer, sizeof buffer);
@@ -37,6 +56,7 @@ void Walk(int dir) {
         for (ssize_t offset = 0; offset < bytes;) {
             const auto* entry = reinterpret_cast<const dirent64*>(buffer + offset);
             offset += entry->d_reclen;
+            if (!suffix.empty() && Matches(entry->d_name)) ++matches;
             if (!IsFolder(dir, *entry)) {
                 ++files;
             } else if (entry->d_name[0] != '.') {
@@ -57,8 +77,13 @@ void Walk(int dir) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 4 && std::strcmp(argv[1], "--suffix") == 0) {
+        suffix = argv[2];
+        argv += 2;
+        argc -= 2;
+    }
     if (argc != 2) {
-        std::fprintf(stderr, "usage: floor-walk ROOT\n");
+        std::fprintf(stderr, "usage: floor-walk [--suffix .txt] ROOT\n");
         return 2;
     }
     const auto start = std::chrono::steady_clock::now();
@@ -70,6 +95,8 @@ int main(int argc, char** argv) {
     Walk(root);
     close(root);
     const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
-    std::printf("folders=%lld files=%lld wall_ms=%.3f\n", folders, files, took.count());
+    std::printf("folders=%lld files=%lld", folders, files);
+    if (!suffix.empty()) std::printf(" matches=%lld", matches);
+    std::printf(" wall_ms=%.3f\n", took.count());
     return 0;
 }

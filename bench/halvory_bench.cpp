@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "bench/bench_toolkit.h"
+#include "platform/form_handler_call.h"
 #include "platform/posix/drive_table.h"
 #include "platform/posix/posix_file_search.h"
 #include "window/form1.h"
@@ -169,11 +170,11 @@ RunFigures RunCommand(const Options& options, Form1& form, InstrumentedToolkit& 
     rusage before{}, after{};
     getrusage(RUSAGE_SELF, &before);
     instrumented.Start();
-    try {
+    // As a toolkit calls a handler: a failed command stops with its message box.
+    CallFormHandler(form, [&] {
         if (options.command == "find") form.mnuFindFiles_Click();
         else form.mnuFolderInfo_Click();
-    } catch (const ProgramEnded&) {
-    }
+    });
     figures.wallMs = instrumented.ElapsedMs();
     getrusage(RUSAGE_SELF, &after);
     figures.userMs = CpuMs(after.ru_utime) - CpuMs(before.ru_utime);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -73,6 +74,19 @@ private:
     size_t& depth_;
 };
 
+// Tells the search that the walk is in a folder, and that it has left it however its visit
+// ends.
+class InFolder {
+public:
+    InFolder(FileSearch& files, std::string_view name) : files_(files) { files_.EnterFolder(name); }
+    InFolder(const InFolder&) = delete;
+    InFolder& operator=(const InFolder&) = delete;
+    ~InFolder() { files_.LeaveFolder(); }
+
+private:
+    FileSearch& files_;
+};
+
 // Takes off what a walk or a search added to a text, however it ends.
 class Truncate {
 public:
@@ -88,6 +102,14 @@ private:
 
 }  // namespace
 
+void SearchCore::StopWhenOutOfDescriptors() {
+    if (files_.GetLastError() == ERROR_TOO_MANY_OPEN_FILES) {
+        throw std::runtime_error(
+            "too many files are open for the search to go on; the limit of open files is too "
+            "low for it.");
+    }
+}
+
 void SearchCore::WalkFolder(const std::string& path) {
     // However the walk ends: a stop, a close, an allocation that fails.
     struct EndOfWalk {
@@ -96,6 +118,16 @@ void SearchCore::WalkFolder(const std::string& path) {
     } end{files_};
     const Truncate restore(walkText_);
     walkText_.append(kSearching).append(path);
+    // After the outermost walk, what a deep one took is given back.
+    struct GiveBack {
+        SearchCore& core;
+        ~GiveBack() {
+            if (core.depth_ != 0) return;
+            if (core.levels_.size() > kLevelsKept) core.levels_.resize(kLevelsKept);
+            if (core.line_.capacity() > kLineKept) std::string().swap(core.line_);
+        }
+    } giveBack{*this};
+    const InFolder in(files_, path);
     WalkFolder(walkText_.size() - path.size(), PathFrom::Caller);
 }
 
@@ -121,6 +153,7 @@ void SearchCore::WalkFolder(size_t pathStart, PathFrom from) {
     state_.WalkHandle =
         FindFirstAtEnd(files_, walkText_, pathStart, &state_.FindData, checkFrom);
     walkText_.resize(pathEnd);
+    if (state_.WalkHandle == INVALID_HANDLE_VALUE) StopWhenOutOfDescriptors();
     if (state_.WalkHandle != INVALID_HANDLE_VALUE) {
         // Closed also when collecting a name fails to allocate and abandons the walk.
         OpenSearch search(files_, state_.WalkHandle);
@@ -158,7 +191,18 @@ void SearchCore::WalkFolder(size_t pathStart, PathFrom from) {
 
     if (state_.FindMode) {
         toolkit_.SendMessageA(state_.ListWindow, WM_SETREDRAW, 0, 0);
-        ListMatches(pathStart, level.line, from);
+        // One line serves every folder; a lister a pump runs meanwhile takes one of its own.
+        std::string nested;
+        std::string& line = lineInUse_ ? nested : line_;
+        const bool outer = !std::exchange(lineInUse_, true);
+        struct Release {
+            bool& inUse;
+            bool outer;
+            ~Release() {
+                if (outer) inUse = false;
+            }
+        } release{lineInUse_, outer};
+        ListMatches(pathStart, line, from);
         toolkit_.SendMessageA(state_.ListWindow, WM_VSCROLL, SB_BOTTOM, 0);
         toolkit_.SendMessageA(state_.ListWindow, WM_SETREDRAW, 1, 0);
     }
@@ -168,7 +212,11 @@ void SearchCore::WalkFolder(size_t pathStart, PathFrom from) {
     for (size_t start = 0; start < SubFolders.size();) {
         const size_t end = SubFolders.find('\0', start);
         walkText_.append(SubFolders, start, end - start).push_back('\\');
-        WalkFolder(pathStart, PathFrom::Walk);
+        {
+            const InFolder in(files_, std::string_view(walkText_).substr(
+                                          pathEnd, end - start));
+            WalkFolder(pathStart, PathFrom::Walk);
+        }
         walkText_.resize(pathEnd);
         start = end + 1;
     }

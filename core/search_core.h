@@ -38,18 +38,26 @@ public:
     SearchState& State() { return state_; }
 
 protected:
+    // A search that failed for want of a descriptor (or handle) to open its folder stops the
+    // run with that reason, as a failed handler does: going on would leave folders out
+    // without a word.
+    void StopWhenOutOfDescriptors();
+
     FileSearch& files_;
     WindowToolkit& toolkit_;
     SearchState state_;
 
 private:
     // Storage of one depth of the walk, kept for the next folder at that depth so that a
-    // folder costs no allocation once the walk has been that deep: the subfolders collected
-    // and the match lines. Each apart, so that a deeper level never moves a shallower one's.
+    // folder costs no allocation once the walk has been that deep: the subfolders collected.
+    // Each apart, so that a deeper level never moves a shallower one's.
     struct Level {
         std::string subFolders;
-        std::string line;
     };
+    // What a walk keeps for the next once it is over: the levels of an ordinary depth, and a
+    // match line of an ordinary length.
+    static constexpr size_t kLevelsKept = 64;
+    static constexpr size_t kLineKept = 4096;
     // A path the walk made itself, of names searches gave, or one a caller gave.
     enum class PathFrom { Walk, Caller };
     // The folder whose path is walkText_ from pathStart to its end, "Searching " before it.
@@ -63,6 +71,9 @@ private:
     // after the end and leaves it as it found it. Positions in it, not pointers, are kept
     // across a pump or a deeper walk: it may move as it grows.
     std::string walkText_;
+    // The match line the lister builds, for every folder in turn.
+    std::string line_;
+    bool lineInUse_ = false;
 };
 
 }  // namespace halvory

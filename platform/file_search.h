@@ -58,6 +58,7 @@ struct FoundEntry {
 inline constexpr DWORD ERROR_SUCCESS = 0;
 inline constexpr DWORD ERROR_FILE_NOT_FOUND = 2;  // the folder was read; nothing matched
 inline constexpr DWORD ERROR_PATH_NOT_FOUND = 3;  // no such folder
+inline constexpr DWORD ERROR_TOO_MANY_OPEN_FILES = 4;  // no descriptor or handle left to open it
 inline constexpr DWORD ERROR_ACCESS_DENIED = 5;
 inline constexpr DWORD ERROR_INVALID_HANDLE = 6;
 inline constexpr DWORD ERROR_NOT_ENOUGH_MEMORY = 8;
@@ -88,6 +89,16 @@ public:
     }
     // Nonzero when an open search was closed; zero for anything else.
     virtual BOOL FindClose(SearchHandle search) = 0;
+    // Where the walk is, said by the walk, so that a search need not work it out from the
+    // text. EnterFolder(name): the walk goes into a folder, and its next search is that
+    // folder's search for every entry. Where a walk starts, name is the typed folder (a path
+    // ending in a backslash, as the search's text spells it); inside a walk, it is a subfolder
+    // of the folder the walk is in, by its name (never with a backslash) as that folder's last
+    // search gave it. LeaveFolder: the walk is back in the folder it came from. Until the next
+    // of these, a search whose text is the folder's path followed by a pattern without a
+    // backslash is of that folder. A search that ignores them answers by the text alone.
+    virtual void EnterFolder(std::string_view name) { static_cast<void>(name); }
+    virtual void LeaveFolder() noexcept {}
     // The walk that began with the last typed folder is over: whatever the search kept open
     // for the folders below it (a descriptor keeps its drive busy) is let go.
     virtual void EndOfWalk() noexcept {}

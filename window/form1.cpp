@@ -141,7 +141,10 @@ void Form1::Walk(const std::string& path) {
 bool Form1::FolderReadable(const std::string& path) {
     const SearchHandle search = files_.FindFirstFileA((path + "*.*").c_str(), &state_.FindData);
     // The folder was read and held no entry at all: an empty drive root.
-    if (search == INVALID_HANDLE_VALUE) return files_.GetLastError() == ERROR_FILE_NOT_FOUND;
+    if (search == INVALID_HANDLE_VALUE) {
+        StopWhenOutOfDescriptors();
+        return files_.GetLastError() == ERROR_FILE_NOT_FOUND;
+    }
     return files_.FindClose(search) != 0;
 }
 

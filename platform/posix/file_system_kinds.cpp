@@ -1,11 +1,14 @@
 #include "platform/posix/file_system_kinds.h"
 
+#include "platform/posix/file_descriptor.h"
+
+#include <fcntl.h>
 #include <sys/statfs.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <string>
 
@@ -54,7 +57,16 @@ FileSystemKind KindOfType(std::string_view type) {
 
 void FileSystemKinds::ReadMountTable() {
     // Lines read "ID PARENT MAJOR:MINOR ROOT MOUNTPOINT OPTIONS [TAGS...] - TYPE SOURCE ...".
-    std::ifstream table("/proc/self/mountinfo");
+    // Read through a descriptor of its own: a stream that cannot open its file (no descriptor
+    // left) is not a stream the sanitizers' checks accept.
+    std::string text;
+    if (FileDescriptor file(open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC)); file.get() >= 0) {
+        char buffer[16384];
+        for (ssize_t bytes; (bytes = read(file.get(), buffer, sizeof buffer)) > 0;) {
+            text.append(buffer, static_cast<size_t>(bytes));
+        }
+    }
+    std::istringstream table(text);
     std::string line;
     while (std::getline(table, line)) {
         std::istringstream fields(line);

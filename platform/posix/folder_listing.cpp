@@ -10,16 +10,10 @@
 #include <cstdint>
 #include <cstddef>
 #include <cstring>
-#include <ctime>
 
 namespace halvory::posix {
 
 namespace {
-
-// Between the walker's read of a folder and the lister's search of it nothing is dispatched:
-// the walker closes its search, switches the list's repaint off and the lister opens its own.
-// That takes microseconds; a read this young is reused, an older one is read again.
-constexpr long long kFreshNs = 5'000'000;
 
 // What one getdents64 call is given: most folders fit at once.
 constexpr size_t kReadSize = FolderListing::kReadRoom;
@@ -28,13 +22,8 @@ constexpr size_t kSmallestRecord = 24;
 // Storage a listing keeps for its next folder; one of a huge folder gives the rest back.
 constexpr size_t kKeptCapacity = 1 << 20;
 constexpr size_t kKeptEntries = kKeptCapacity / kSmallestRecord;
-
-long long MonotonicNow() {
-    timespec now{};
-    // The coarse clock costs no more than a memory read; its tick is a few milliseconds at most.
-    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
-    return static_cast<long long>(now.tv_sec) * 1'000'000'000LL + now.tv_nsec;
-}
+// The most entries room is made for ahead of a folder's read, whatever its size says.
+constexpr size_t kMostEntriesAhead = size_t{1} << 24;
 
 bool IsDotOrDotDot(const char* name) {
     return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
@@ -140,6 +129,9 @@ DWORD ErrorFromErrno(int error) {
             return ERROR_FILENAME_EXCED_RANGE;
         case ENOMEM:
             return ERROR_NOT_ENOUGH_MEMORY;
+        case EMFILE:
+        case ENFILE:
+            return ERROR_TOO_MANY_OPEN_FILES;
         case EIO:
         case ENXIO:
         case ENOMEDIUM:
@@ -152,10 +144,6 @@ DWORD ErrorFromErrno(int error) {
 
 ssize_t ReadEntries(int folder, void* buffer, size_t size) {
     return getdents64(folder, buffer, size);
-}
-
-bool FolderListing::Fresh() const {
-    return complete && MonotonicNow() - readEnd < kFreshNs;
 }
 
 [[gnu::always_inline]] inline FoundEntry* EntryArray::Reserve(size_t more) {
@@ -173,6 +161,20 @@ FoundEntry* EntryArray::Grow(size_t more) {
     return entries_ + size_;
 }
 
+static_assert(sizeof(ino_t) == sizeof(dirent64{}.d_ino));
+
+ino_t FolderListing::InodeOf(std::string_view name) const {
+    for (const Entry& entry : entries) {
+        if (entry.name != name) continue;
+        // The name lies in its record, where getdents64 put it.
+        const char* record = entry.name.data() - offsetof(dirent64, d_name);
+        ino_t inode;
+        std::memcpy(&inode, record + offsetof(dirent64, d_ino), sizeof inode);
+        return inode;
+    }
+    return 0;
+}
+
 bool FolderListing::IsLink(const Entry& entry) const {
     if (links.empty()) return false;
     const auto index = static_cast<std::uint32_t>(&entry - entries.data());
@@ -186,7 +188,6 @@ bool FolderListing::IsLink(const Entry& entry) const {
     matchedWith.reset();
     block_ = 0;
     used_ = 0;
-    complete = false;
     if (blocks_.size() * kBlockSize > kKeptCapacity) {
         blocks_.resize(kKeptCapacity / kBlockSize);
         blocks_.shrink_to_fit();
@@ -219,7 +220,7 @@ DWORD ReadFolder(FolderListing& listing, int folder, dev_t device, bool atDriveR
     const NamePattern* const pattern = matchWith.get();
     listing.matchedWith = std::move(matchWith);
 
-    bool complete = false;
+    bool sized = false;
     for (bool first = true;; first = false) {
         char* const buffer = listing.Room(kReadSize);
         ssize_t bytes;
@@ -233,11 +234,25 @@ DWORD ReadFolder(FolderListing& listing, int folder, dev_t device, bool atDriveR
             break;
         }
         if (bytes == 0) {
-            complete = true;
             break;
         }
         const auto size = static_cast<size_t>(bytes);
         listing.Keep(size);
+        // A folder that takes more than one read: room for as many entries as its size on
+        // disk could hold, made once, so that a huge one is not copied each time the room
+        // doubles (pages of the room never used are never touched).
+        if (!first && !sized) {
+            sized = true;
+            struct stat info;  // filled by an fstat that succeeds, read only then
+            if (fstat(folder, &info) == 0 && info.st_size > 0) {
+                const auto most = std::min<size_t>(static_cast<size_t>(info.st_size) /
+                                                       kSmallestRecord,
+                                                   kMostEntriesAhead);
+                if (most > listing.entries.size()) {
+                    listing.entries.Reserve(most - listing.entries.size());
+                }
+            }
+        }
         const dirent64* last;
         if (atDriveRoot) {
             last = pattern ? &AddEntries<true, true>(listing, folder, buffer, size, pattern)
@@ -249,12 +264,9 @@ DWORD ReadFolder(FolderListing& listing, int folder, dev_t device, bool atDriveR
         // The end is reached: ext4 tells it in the last entry's offset (the largest 64-bit
         // position), so the further read that would only return nothing is left out.
         if (last->d_off == INT64_MAX && kind.ext4) {
-            complete = true;
             break;
         }
     }
-    listing.complete = complete;
-    listing.readEnd = MonotonicNow();
     return ERROR_SUCCESS;
 }
 

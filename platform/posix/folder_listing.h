@@ -65,17 +65,12 @@ public:
     std::shared_ptr<const NamePattern> matchedWith;
     std::vector<std::uint32_t> matches;
 
-    // When the read ended, on the monotonic clock in nanoseconds.
-    long long readEnd = 0;
-    // Read to the folder's end.
-    bool complete = false;
-
     bool IsLink(const Entry& entry) const;
+    // The inode the read gives for the entry named name (0 when there is none): ".." is
+    // nearly always among the first, and is the folder's parent on its file system.
+    ino_t InodeOf(std::string_view name) const;
     // kRecordsSlack bytes from a name's start may be read even where less follows it.
     static constexpr size_t kRecordsSlack = 32;
-    // Read to its end so recently that nothing can have run in between but the caller's
-    // own next search: as good as a second read, which it saves.
-    bool Fresh() const;
 
     // Forgets the entries, keeping the storage of a folder of usual size.
     void Clear();

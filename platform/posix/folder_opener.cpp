@@ -214,6 +214,23 @@ FolderOpener::Opened FolderOpener::OpenChild(int parent, dev_t parentDevice, con
     return Found(std::move(folder), info.st_dev, info.st_ino);
 }
 
+FolderOpener::Opened FolderOpener::OpenBelow(int dir, const std::string& relative) {
+    FileDescriptor folder(OpenBeneath(dir, relative, kFolderFlags, false));
+    struct stat info;  // filled by an fstat that succeeds, read only then
+    if (folder.get() < 0 || fstat(folder.get(), &info) != 0) return Failed(errno);
+    return Found(std::move(folder), info.st_dev, info.st_ino);
+}
+
+FolderOpener::Opened FolderOpener::OpenAbove(int folder, size_t levels) {
+    std::string up;
+    for (size_t i = 0; i < levels; ++i) up.append(i == 0 ? ".." : "/..");
+    // ".." is no link: it leads to where the folder is now.
+    FileDescriptor above(openat(folder, up.c_str(), kFolderFlags | O_NOFOLLOW));
+    struct stat info;  // filled by an fstat that succeeds, read only then
+    if (above.get() < 0 || fstat(above.get(), &info) != 0) return Failed(errno);
+    return Found(std::move(above), info.st_dev, info.st_ino);
+}
+
 FolderOpener::Opened FolderOpener::OpenTyped(char drive, const std::string& rootPath,
                                              const std::string& logical) {
     int error = 0;
@@ -242,6 +259,8 @@ FolderOpener::Opened FolderOpener::OpenTyped(char drive, const std::string& root
                 if (physical.empty()) continue;
                 FileDescriptor check(
                     OpenBeneath(root->folder.get(), physical, kHopFlags, false));
+                // No descriptor for the check: nothing is known of where the links led.
+                if (check.get() < 0 && (errno == EMFILE || errno == ENFILE)) return Failed(errno);
                 if (check.get() >= 0 && SameFile(check.get(), info)) {
                     return Found(std::move(folder), info.st_dev, info.st_ino, std::move(physical));
                 }

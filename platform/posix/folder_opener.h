@@ -43,6 +43,10 @@ public:
     // parent, which lies on parentDevice: opened by its name alone, refusing a link and, where
     // it can tell, not asking the device of a folder on the parent's mount.
     Opened OpenChild(int parent, dev_t parentDevice, const char* name);
+    // The folder at relative ("/" between names) below the open folder dir, no link followed.
+    Opened OpenBelow(int dir, const std::string& relative);
+    // The folder `levels` levels above the open folder, its device and inode asked.
+    Opened OpenAbove(int folder, size_t levels);
     // logical: the typed path below the drive's root, "." and ".." already taken by name.
     Opened OpenTyped(char drive, const std::string& rootPath, const std::string& logical);
 

@@ -2,6 +2,10 @@
 
 #include "platform/posix/native_path.h"
 
+#include <dirent.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -58,81 +62,266 @@ inline FolderListing& PosixFileSearch::UnusedListing() {
     return *listings_.emplace_back(std::make_unique<FolderListing>());
 }
 
-ListingRef PosixFileSearch::Read(FolderOpener::Opened& opened, bool atDriveRoot, DWORD& error) {
+ListingRef PosixFileSearch::Read(FolderOpener::Opened& opened, bool atDriveRoot, DWORD& error,
+                                 std::shared_ptr<const NamePattern> matchWith) {
     if (opened.folder.get() < 0) {
         error = ErrorFromErrno(opened.error);
         return {};
     }
     FolderListing& listing = UnusedListing();
     error = ReadFolder(listing, opened.folder.get(), opened.device, atDriveRoot,
-                       opener_.Kinds(), listerPattern_, reader_);
+                       opener_.Kinds(), std::move(matchWith), reader_);
     if (error != ERROR_SUCCESS) return {};
     return ListingRef(&listing);
 }
 
-ListingRef PosixFileSearch::ListingAgain(char drive, WalkChain::Level& level, DWORD& error) {
-    if (level.reads.back()->Fresh()) return level.reads.back();
-    FolderOpener::Opened opened =
-        opener_.OpenWalked(drive, *drives_.Root(drive), walk_.PhysicalOf(level));
-    ListingRef listing = Read(opened, level.atDriveRoot, error);
-    if (listing) walk_.Reread(level, listing);
-    return listing;
+size_t PosixFileSearch::FolderBudget() {
+    // Descriptors the window may still open after the walk has begun: the toolkit's own
+    // (a wake-up pipe of a thread it starts, a bus connection), a command run on a result,
+    // and the search's own transient ones (a drive's root, a typed path's check).
+    constexpr size_t kLeftForOthers = 6;
+    // However high the limit, a walk keeps its descriptors to a few: beyond them a folder
+    // costs an fstat more, and its parent an open when the walk enters another subfolder of it.
+    constexpr size_t kMostHeld = 64;
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return 1;
+    const rlim_t most = std::min<rlim_t>(limit.rlim_cur, 1 << 20);
+    // The descriptors open now, counted where the kernel lists them; without /proc, half.
+    size_t open = static_cast<size_t>(most / 2);
+    if (DIR* listing = opendir("/proc/self/fd")) {
+        open = 0;
+        while (readdir(listing)) ++open;
+        open -= 3;  // ".", ".." and the listing's own
+        closedir(listing);
+    }
+    const size_t free = most > open ? static_cast<size_t>(most) - open : 0;
+    return std::min(kMostHeld, free > kLeftForOthers ? free - kLeftForOthers : 0);
 }
 
-ListingRef PosixFileSearch::ListingOfSubfolder(char drive, std::string_view prefix,
-                                               const WalkChain::Place& place, DWORD& error) {
-    const WalkChain::Level& parent = *place.level;
-    WalkChain::Level& level = walk_.Next(prefix);
-    FolderOpener::Opened opened;
-    if (parent.folder.get() >= 0) {
-        // By its name in its parent, open while the walk is below it: the read's own name, a
-        // NUL after it, unless it holds a backslash (shown as "/"). Rare: looked for first.
-        const std::string_view name = place.entry->name;
-        const char* native = name.data();
-        if (std::memchr(name.data(), '/', name.size())) [[unlikely]] {
-            nativeName_.assign(name);
-            SwapSeparators(nativeName_);
-            native = nativeName_.c_str();
+void PosixFileSearch::EnterFolder(std::string_view name) {
+    // Where a walk starts, outside any other: how many folders it may hold open.
+    if (walk_.Empty()) budget_ = FolderBudget();
+    // A walk that starts where the typed folder was just read takes that read: nothing has
+    // been asked of the search between them.
+    const bool probed = probe_.folder.read && probe_.folderText == name;
+    Stack::Level& level = walk_.Push(name);
+    if (probed && level.startsWalk) {
+        level.kept = std::move(probe_.folder);
+        level.kept.searched = true;
+        if (level.kept.folder.get() >= 0) ++held_;
+    }
+    ForgetProbe();
+    level.kept.typed = level.startsWalk;
+    // Its searches' text is its path and a pattern.
+    level.kept.textLength = level.pathEnd - level.pathStart;
+    // A new walk, maybe of another pattern.
+    if (level.startsWalk) listerPattern_.reset();
+}
+
+void PosixFileSearch::LeaveFolder() noexcept {
+    ForgetProbe();
+    if (walk_.Empty()) return;
+    const size_t depth = walk_.Depth();
+    WalkedFolder& top = walk_.Top().kept;
+    if (!top.typed && depth >= 2) {
+        // A parent let go to stay within the budget keeps the way back up to it: a folder
+        // below it held open, from which it is opened again as its ".." once the walk enters
+        // another of its subfolders, if it is still the same folder. So the walk goes on in
+        // the folder it was in, wherever that has moved to, as where it held the parent open.
+        WalkedFolder& parent = walk_[depth - 2].kept;
+        const bool fromTop = top.folder.get() >= 0;
+        FileDescriptor& below = fromTop ? top.folder : top.below;
+        const size_t levels = fromTop ? 1 : top.levelsBelow + 1;
+        if (parent.folder.get() < 0 && parent.inode != 0 && below.get() >= 0 &&
+            levels <= kMostLevelsUp) {
+            if (parent.below.get() >= 0) --held_;
+            parent.below = std::move(below);
+            parent.levelsBelow = levels;
         }
-        opened = opener_.OpenChild(parent.folder.get(), parent.device, native);
-        // Out of descriptors (a low limit, a deep walk): the chain lets its folders go, and
-        // this one is opened by its path.
-        if (opened.error == EMFILE || opened.error == ENFILE) [[unlikely]] walk_.LetGoOfFolders();
     }
-    // Below the levels held open, or once they are let go: by its path from the drive's root.
-    if (parent.folder.get() < 0) {
-        opened = opener_.OpenWalked(drive, *drives_.Root(drive), walk_.PhysicalOf(level));
+    LetGo(top);
+    walk_.Pop();
+}
+
+void PosixFileSearch::Held(WalkedFolder& level, FileDescriptor folder) {
+    if (level.folder.get() < 0 && folder.get() >= 0) ++held_;
+    else if (level.folder.get() >= 0 && folder.get() < 0) --held_;
+    level.folder = std::move(folder);
+}
+
+void PosixFileSearch::LetGo(WalkedFolder& level) {
+    Held(level, FileDescriptor());
+    if (level.below.get() >= 0) {
+        level.below = FileDescriptor();
+        --held_;
     }
-    // A folder met again below itself: a loop of mounts, passed over as a link would be.
-    if (opened.folder.get() >= 0 && opened.inode != 0 &&
-        walk_.Holds(opened.device, opened.inode)) {
-        error = ERROR_PATH_NOT_FOUND;
+}
+
+void PosixFileSearch::LetGoOfFolders() noexcept {
+    for (size_t i = 0; i < walk_.Depth(); ++i) LetGo(walk_[i].kept);
+}
+
+bool PosixFileSearch::Holds(dev_t device, ino_t inode) const {
+    for (size_t i = walk_.Depth(); i-- > 0;) {
+        const WalkedFolder& level = walk_[i].kept;
+        if (level.inode == inode && level.device == device) return true;
+        if (level.typed) break;
+    }
+    return false;
+}
+
+bool PosixFileSearch::Hold(size_t index) {
+    WalkedFolder& level = walk_[index].kept;
+    if (level.folder.get() >= 0) return true;
+    if (level.below.get() >= 0) {
+        FolderOpener::Opened above = opener_.OpenAbove(level.below.get(), level.levelsBelow);
+        LetGo(level);
+        if (above.folder.get() >= 0 && above.device == level.device &&
+            above.inode == level.inode) {
+            Held(level, std::move(above.folder));
+            return true;
+        }
+    }
+    // Where this walk started (the outermost level always did), and the nearest level below
+    // it that is held open: the folder is opened by the names from there, or else from the
+    // drive's root by where the typed folder is.
+    size_t start = index;
+    while (!walk_[start].kept.typed) --start;
+    size_t held = index;
+    bool fromHeld = false;
+    while (held > start && !fromHeld) fromHeld = walk_[--held].kept.folder.get() >= 0;
+    const WalkedFolder& typed = walk_[start].kept;
+    nativePath_.clear();
+    const size_t firstName = fromHeld ? held + 1 : start + 1;
+    if (!fromHeld) nativePath_ = typed.physical;
+    for (size_t i = firstName; i <= index; ++i) {
+        if (!nativePath_.empty()) nativePath_ += '/';
+        const size_t from = nativePath_.size();
+        nativePath_.append(walk_.Name(i));
+        SwapSeparators(std::span(nativePath_).subspan(from));
+    }
+    FolderOpener::Opened opened =
+        fromHeld ? opener_.OpenBelow(walk_[held].kept.folder.get(), nativePath_)
+                 : opener_.OpenWalked(typed.drive, *drives_.Root(typed.drive), nativePath_);
+    if (opened.folder.get() < 0) return false;
+    Held(level, std::move(opened.folder));
+    return true;
+}
+
+ListingRef PosixFileSearch::ReadTyped(std::string_view text, WalkedFolder& folder,
+                                      std::string& pattern, DWORD& error) {
+    ResolveResult resolved = ResolveSearchPath(drives_, text);
+    if (!resolved.search) {
+        error = resolved.error;
         return {};
     }
-    level.device = opened.device;
-    level.inode = opened.inode;
-    ListingRef listing = Read(opened, false, error);
-    if (listing) walk_.Enter(listing, std::move(opened.folder));
-    return listing;
-}
-
-ListingRef PosixFileSearch::ListingOfTyped(char drive, std::string_view prefix,
-                                           const ResolvedSearch& typed, DWORD& error) {
-    const std::string& root = *drives_.Root(drive);
+    ResolvedSearch& typed = *resolved.search;
+    const std::string& root = *drives_.Root(text[0]);
     std::string_view logical(typed.folder);
     logical.remove_prefix(std::min(root.size(), logical.size()));
     while (!logical.empty() && logical.front() == '/') logical.remove_prefix(1);
-    FolderOpener::Opened opened = opener_.OpenTyped(drive, root, std::string(logical));
-    WalkChain::Level& level = walk_.Next(prefix);
-    level.physical = std::move(opened.physical);
-    level.physicalKnown = true;
-    level.atDriveRoot = typed.atDriveRoot;
-    level.typed = true;
+    FolderOpener::Opened opened = opener_.OpenTyped(text[0], root, std::string(logical));
+    ListingRef listing = Read(opened, typed.atDriveRoot, error, nullptr);
+    if (!listing) return listing;
+    folder.drive = text[0];
+    folder.physical = std::move(opened.physical);
+    folder.atDriveRoot = typed.atDriveRoot;
+    folder.device = opened.device;
+    folder.inode = opened.inode;
+    folder.folder = std::move(opened.folder);
+    pattern = std::move(typed.pattern);
+    return listing;
+}
+
+ListingRef PosixFileSearch::ReadSubfolder(size_t index, DWORD& error) {
+    error = ERROR_PATH_NOT_FOUND;
+    // Its parent's read is done with: the walk lists a folder before it enters its subfolders.
+    walk_[index - 1].kept.read.reset();
+    if (!Hold(index - 1)) return {};
+    // By its name in its parent: the read's own name, a NUL after it, unless it holds a
+    // backslash (shown as "/"). Rare: looked for first.
+    const std::string_view name = walk_.Name(index);
+    // A name of a read fits the entry record's name field, its NUL too.
+    std::memcpy(nativeName_.data(), name.data(), name.size());
+    nativeName_[name.size()] = '\0';
+    if (std::memchr(name.data(), '/', name.size())) [[unlikely]] {
+        SwapSeparators(std::span(nativeName_.data(), name.size()));
+    }
+    FolderOpener::Opened opened;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const WalkedFolder& parent = walk_[index - 1].kept;
+        opened = opener_.OpenChild(parent.folder.get(), parent.device, nativeName_.data());
+        if (opened.error != EMFILE && opened.error != ENFILE) break;
+        // Out of descriptors all the same (something else took them): the walk lets its
+        // folders go but the parent.
+        for (size_t i = 0; i + 1 < index; ++i) LetGo(walk_[i].kept);
+    }
+    // A folder met again below itself: a loop of mounts, passed over as a link would be.
+    if (opened.folder.get() >= 0 && opened.inode != 0 && Holds(opened.device, opened.inode)) {
+        return {};
+    }
+    WalkedFolder& level = walk_[index].kept;
     level.device = opened.device;
     level.inode = opened.inode;
-    ListingRef listing = Read(opened, typed.atDriveRoot, error);
-    if (listing) walk_.Enter(listing, std::move(opened.folder));
+    ListingRef listing = Read(opened, false, error, listerPattern_);
+    if (!listing) return listing;
+    Held(level, std::move(opened.folder));
+    // Beyond the folders it may hold open, the walk holds the one it is in, and its parent is
+    // let go, known by its inode to be taken up again from here (LeaveFolder).
+    if (held_ > budget_) {
+        WalkedFolder& parent = walk_[index - 1].kept;
+        if (parent.inode == 0 && level.device == parent.device) {
+            parent.inode = listing->InodeOf("..");
+        }
+        struct stat info;  // filled by an fstat that succeeds, read only then
+        if (parent.inode == 0 && fstat(parent.folder.get(), &info) == 0) {
+            parent.inode = info.st_ino;
+        }
+        LetGo(parent);
+    }
     return listing;
+}
+
+SearchHandle PosixFileSearch::SearchEntered(std::string_view text, std::string_view prefix,
+                                            WIN32_FIND_DATA* findData) {
+    const size_t index = walk_.Depth() - 1;
+    WalkedFolder& level = walk_.Top().kept;
+    level.searched = true;
+    DWORD error = ERROR_SUCCESS;
+    ListingRef listing;
+    if (level.typed) {
+        std::string typedPattern;
+        listing = ReadTyped(text, level, typedPattern, error);
+        if (level.folder.get() >= 0) ++held_;
+    } else {
+        listing = ReadSubfolder(index, error);
+    }
+    WalkedFolder& entered = walk_[index].kept;
+    if (!listing) {
+        entered.error = error;
+        lastError_ = error;
+        return INVALID_HANDLE_VALUE;
+    }
+    entered.read = listing;
+    const std::string_view pattern = text.substr(prefix.size());
+    return Open(std::move(listing), Compiled(pattern), pattern, findData);
+}
+
+SearchHandle PosixFileSearch::SearchTyped(std::string_view text, WIN32_FIND_DATA* findData) {
+    WalkedFolder folder;
+    std::string pattern;
+    DWORD error = ERROR_SUCCESS;
+    ListingRef listing = ReadTyped(text, folder, pattern, error);
+    if (!listing) {
+        lastError_ = error;
+        return INVALID_HANDLE_VALUE;
+    }
+    if (walk_.Empty() && pattern == "*.*") {
+        probe_.folderText.assign(text.substr(0, text.rfind('\\') + 1));
+        folder.read = listing;
+        probe_.folder = std::move(folder);
+    }
+    return Open(std::move(listing), Compiled(pattern), pattern, findData);
 }
 
 const std::shared_ptr<const NamePattern>& PosixFileSearch::Compiled(std::string_view pattern) {
@@ -214,68 +403,34 @@ SearchHandle PosixFileSearch::FindFirstFileA(const char* fileName, WIN32_FIND_DA
         return INVALID_HANDLE_VALUE;
     }
     const std::string_view text(fileName);
-    // The walk's searches stand in its chain of folders; only a typed path is resolved.
+    ForgetProbe();
+    if (walk_.Empty()) return SearchTyped(text, findData);
     // memrchr, not a byte loop: the pattern after the last backslash may be long.
     const auto* separator = static_cast<const char*>(memrchr(text.data(), '\\', text.size()));
     const std::string_view prefix =
         separator ? text.substr(0, static_cast<size_t>(separator - text.data()) + 1)
                   : std::string_view{};
-    // The lister's search of the folder the walk read last, for the pattern that read was
-    // matched with, while the read is fresh: answered from its matches, the search standing
-    // where it stands in the chain.
-    if (const WalkChain::Level* top = listerPattern_ ? walk_.TopAt(prefix) : nullptr) {
-        const ListingRef& latest = top->reads.back();
-        if (latest->matchedWith == listerPattern_ &&
-            text.substr(prefix.size()) == listerPatternText_ && latest->Fresh()) {
-            return Open(ListingRef(latest), listerPattern_, listerPatternText_, findData);
+    WalkedFolder& top = walk_.Top().kept;
+    if (prefix.size() == top.textLength) {
+        // The walk's search of the folder it entered, for every entry.
+        if (!top.searched) return SearchEntered(text, prefix, findData);
+        // The folder searched again (the lister's search after the walker's): answered from
+        // the walker's read.
+        if (!top.read) {
+            lastError_ = top.error;
+            return INVALID_HANDLE_VALUE;
         }
-    }
-    WalkChain::Place place = walk_.Locate(prefix);
-    // A typed folder searched again after a while is typed anew: its links may lead elsewhere
-    // now. (The walk's own folders never are: a link is never followed into them.)
-    if (place.step == WalkChain::Step::Same && place.level->typed &&
-        !place.level->reads.back()->Fresh()) {
-        place = walk_.Retype();
-    }
-    DWORD error = ERROR_SUCCESS;
-    std::string_view pattern = text.substr(prefix.size());
-    ListingRef listing;
-    switch (place.step) {
-        case WalkChain::Step::Same:
-            listing = ListingAgain(text[0], *place.level, error);
-            break;
-        case WalkChain::Step::Subfolder:
-            listing = ListingOfSubfolder(text[0], prefix, place, error);
-            break;
-        case WalkChain::Step::Typed: {
-            // A new walk, maybe of another pattern.
-            listerPattern_.reset();
-            // Resolved whole: the walk's own searches never come here, so there is nothing to
-            // gain from remembering a resolution for the next.
-            ResolveResult resolved = ResolveSearchPath(drives_, text);
-            if (!resolved.search) {
-                lastError_ = resolved.error;
-                return INVALID_HANDLE_VALUE;
-            }
-            typed_ = std::move(*resolved.search);
-            pattern = typed_.pattern;
-            listing = ListingOfTyped(text[0], prefix, typed_, error);
-            break;
+        const std::string_view pattern = text.substr(prefix.size());
+        // Copied before the next pattern is compiled: that may replace it.
+        const std::shared_ptr<const NamePattern>& compiled = Compiled(pattern);
+        // The reads of the folders the walk enters next are matched with it as they are made.
+        if (!compiled->MatchesEverything() && listerPattern_ != compiled) {
+            listerPattern_ = compiled;
         }
+        return Open(ListingRef(top.read), compiled, pattern, findData);
     }
-    if (!listing) {
-        lastError_ = error;
-        return INVALID_HANDLE_VALUE;
-    }
-
-    // Copied before the next pattern is compiled: that may replace it.
-    const std::shared_ptr<const NamePattern>& compiled = Compiled(pattern);
-    if (place.step == WalkChain::Step::Same && !compiled->MatchesEverything() &&
-        listerPattern_ != compiled) {
-        listerPattern_ = compiled;
-        listerPatternText_.assign(pattern);
-    }
-    return Open(std::move(listing), compiled, pattern, findData);
+    // Another folder (a pattern's folder part): a typed path.
+    return SearchTyped(text, findData);
 }
 
 [[gnu::always_inline]] inline SearchHandle PosixFileSearch::Open(ListingRef listing,

@@ -1,6 +1,7 @@
 // The kernel's directory search on a POSIX file system, over a table of drives.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -13,7 +14,8 @@
 #include "platform/posix/folder_listing.h"
 #include "platform/posix/folder_opener.h"
 #include "platform/posix/name_pattern.h"
-#include "platform/posix/walk_chain.h"
+#include "platform/posix/file_descriptor.h"
+#include "platform/walk_stack.h"
 
 namespace halvory::posix {
 
@@ -26,7 +28,12 @@ public:
     BOOL FindNextFileA(SearchHandle search, WIN32_FIND_DATA* findData) override;
     std::span<const FoundEntry> FindNextEntries(SearchHandle search) override;
     BOOL FindClose(SearchHandle search) override;
-    void EndOfWalk() noexcept override { walk_.LetGoOfFolders(); }
+    void EnterFolder(std::string_view name) override;
+    void LeaveFolder() noexcept override;
+    void EndOfWalk() noexcept override {
+        LetGoOfFolders();
+        ForgetProbe();
+    }
     DWORD GetLastError() override { return lastError_; }
     // "/…" is a path from "/", "~" and "~/…" from the home folder ($HOME), each under the
     // drive that holds it; a backslash in such a path is a backslash of a name.
@@ -56,18 +63,65 @@ private:
         std::uint32_t openGeneration = 0;
     };
 
-    // The folder's entries, for each of the three places a search can stand.
-    // The folder read last, searched again: its read when that is fresh, so that a folder
-    // walked and then searched for a pattern is read once.
-    ListingRef ListingAgain(char drive, WalkChain::Level& level, DWORD& error);
-    // A subfolder the walk enters, named in its parent's read.
-    ListingRef ListingOfSubfolder(char drive, std::string_view prefix,
-                                  const WalkChain::Place& place, DWORD& error);
-    // A typed folder, as the resolver made it out.
-    ListingRef ListingOfTyped(char drive, std::string_view prefix, const ResolvedSearch& typed,
-                              DWORD& error);
+    // What the search keeps of a folder the walk is in (see WalkStack).
+    struct WalkedFolder {
+        // Held open while the walk is in it or below it, as many as the descriptors allow,
+        // so that a subfolder is opened by its name in its parent.
+        FileDescriptor folder;
+        // Once it is let go: a folder levelsBelow levels below it, held open on the way back.
+        FileDescriptor below;
+        size_t levelsBelow = 0;
+        dev_t device = 0;
+        ino_t inode = 0;  // 0 when not asked
+        // The walk's read of it, until the walk enters a subfolder; or why it failed.
+        ListingRef read;
+        DWORD error = ERROR_SUCCESS;
+        // How long its path is in the text of its searches, and whether it has had its first.
+        size_t textLength = 0;
+        bool searched = false;
+        bool atDriveRoot = false;
+        // Where a walk started: the typed folder's drive and where the links led, below the
+        // drive's root ("/" between names).
+        bool typed = false;
+        char drive = 0;
+        std::string physical;
+    };
+    using Stack = WalkStack<WalkedFolder>;
+    // The most levels a folder is opened above another as "../../..": within PATH_MAX.
+    static constexpr size_t kMostLevelsUp = 1000;
+    // The last typed folder searched for every entry outside a walk (the prompt's check that
+    // it can be read), kept for a walk that starts there with the very next call.
+    struct Probe {
+        std::string folderText;
+        WalkedFolder folder;
+    };
+
+    // The walk's first search of the folder it entered: a typed folder resolved whole, a
+    // subfolder opened by its name in its parent.
+    SearchHandle SearchEntered(std::string_view text, std::string_view prefix,
+                               WIN32_FIND_DATA* findData);
+    // Resolves a typed search whole and reads its folder: the folder (open) and where it is
+    // go into folder, the search's pattern into pattern.
+    ListingRef ReadTyped(std::string_view text, WalkedFolder& folder, std::string& pattern,
+                         DWORD& error);
+    ListingRef ReadSubfolder(size_t index, DWORD& error);
+    // A search the walk did not say is of its folder: the typed path resolved whole.
+    SearchHandle SearchTyped(std::string_view text, WIN32_FIND_DATA* findData);
+    // The level's folder open again when it was let go: by the names from the nearest level
+    // held open, else from the drive's root. False when it cannot be.
+    bool Hold(size_t index);
+    void Held(WalkedFolder& level, FileDescriptor folder);
+    void LetGo(WalkedFolder& level);
+    // Whether the folder is already one the walk is in, below the level where its walk
+    // started (known by its inode), as a bind mount of a folder into itself would make it.
+    bool Holds(dev_t device, ino_t inode) const;
+    // How many folders the walk may hold open: what the descriptor limit leaves once those
+    // open now and those the window still needs are counted.
+    static size_t FolderBudget();
+    void LetGoOfFolders() noexcept;
     // Reads the opened folder into a listing of the pool; nullptr with the error if it fails.
-    ListingRef Read(FolderOpener::Opened& opened, bool atDriveRoot, DWORD& error);
+    ListingRef Read(FolderOpener::Opened& opened, bool atDriveRoot, DWORD& error,
+                    std::shared_ptr<const NamePattern> matchWith);
     // A listing nobody holds, its storage kept from the folder it held before.
     FolderListing& UnusedListing();
     // The compiled pattern, made again only when the pattern changes; valid until the next
@@ -84,14 +138,19 @@ private:
     void Release(size_t slot);
 
     DriveTable drives_;
-    // The resolution of the typed search opened last.
-    ResolvedSearch typed_;
     FolderOpener opener_;
     // The pool of listings, before the chain and the searches that hold them, so that it
     // outlives them.
     std::vector<std::unique_ptr<FolderListing>> listings_;
     size_t nextListing_ = 0;
-    WalkChain walk_;
+    Stack walk_;
+    Probe probe_;
+    void ForgetProbe() noexcept {
+        if (probe_.folder.read) probe_ = {};
+    }
+    // Levels holding their folder open, and how many may.
+    size_t held_ = 0;
+    size_t budget_ = 0;
     std::vector<Search> searchSlots_;
     std::vector<size_t> freeSlots_;
     struct CompiledPattern {
@@ -105,9 +164,9 @@ private:
     // The pattern the lister searched the walk's last folder for: applied to each folder's
     // entries as the walk reads it. Forgotten when a walk begins.
     std::shared_ptr<const NamePattern> listerPattern_;
-    std::string listerPatternText_;
     EntryReader reader_ = ReadEntries;
-    std::string nativeName_;  // a subfolder's name in the POSIX spelling, where it differs
+    std::string nativePath_;  // names in the POSIX spelling, for an open below a level
+    std::array<char, kEntryNameSize> nativeName_;  // a subfolder's name so, a NUL after it
     DWORD lastError_ = ERROR_SUCCESS;
 };
 

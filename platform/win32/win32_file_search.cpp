@@ -54,25 +54,6 @@ void PassOverLink(WIN32_FIND_DATA* entry) {
     }
 }
 
-// The folder of a listing of every entry ("C:\a\b\" of "C:\a\b\*.*"); empty for any other
-// search.
-std::string_view ListedFolder(std::string_view fileName) {
-    const size_t slash = fileName.rfind('\\');
-    if (slash == std::string_view::npos || fileName.substr(slash + 1) != "*.*") return {};
-    return fileName.substr(0, slash + 1);
-}
-
-bool HasDotPart(std::string_view folder) {
-    for (size_t start = 0; start < folder.size();) {
-        size_t end = folder.find('\\', start);
-        if (end == std::string_view::npos) end = folder.size();
-        const std::string_view part = folder.substr(start, end - start);
-        if (part == "." || part == "..") return true;
-        start = end + 1;
-    }
-    return false;
-}
-
 }  // namespace
 
 bool IsFolderLink(DWORD attributes, DWORD reparseTag) {
@@ -98,39 +79,43 @@ SearchHandle Win32FileSearch::FindFirstFileA(const char* fileName, WIN32_FIND_DA
     const SearchHandle search = entries_.FindFirstFileA(fileName, findData);
     if (search == INVALID_HANDLE_VALUE) return search;
     PassOverLink(findData);
-    const std::string_view folder = ListedFolder(fileName);
-    if (folder.empty()) return search;
-    // The walk steps down one plain name at a time; "." or ".." below its folder is a
-    // pattern's folder part ("..\*.*"), which the kernel resolves, not the chain's text.
-    const bool step = chain_.empty() || !folder.starts_with(chain_.back().path) ||
-                      !HasDotPart(folder.substr(chain_.back().path.size()));
-    listings_.push_back({search, std::string(folder), step, false});
-    if (step) {
-        EnterChain(listings_.back().folder);
-        Check(chain_.back(), findData);
+    const std::string_view text(fileName);
+    const size_t slash = text.rfind('\\');
+    if (slash == std::string_view::npos || text.substr(slash + 1) != "*.*") return search;
+    const std::string_view folder = text.substr(0, slash + 1);
+    Listing listing{search, kTyped};
+    if (!walk_.Empty() && folder.size() == walk_.Path(walk_.Depth() - 1).size()) {
+        // The folder the walk said it is in, listed: its folders are checked against those
+        // it is in, from where it started.
+        listing.level = walk_.Depth() - 1;
+        WalkStack<WalkedFolder>::Level& level = walk_.Top();
+        if (level.startsWalk && level.kept.typedPath.empty()) {
+            level.kept.typedPath = TypedPath(folder);
+            level.kept.known = level.kept.typedPath.back().known;
+            level.kept.index = level.kept.typedPath.back().index;
+        }
+        // Listed again (the lister's "*.*" after the walker's): identities are taken afresh.
+        level.kept.subfolders.clear();
+        level.kept.nextSubfolder = 0;
+    } else {
+        typed_ = TypedPath(folder);
     }
+    listings_.push_back(listing);
+    Check(listing, findData);
     return search;
 }
 
 BOOL Win32FileSearch::FindNextFileA(SearchHandle search, WIN32_FIND_DATA* findData) {
-    if (!entries_.FindNextFileA(search, findData)) {
-        if (Listing* listing = Open(search)) listing->ended = true;
-        return 0;
-    }
+    if (!entries_.FindNextFileA(search, findData)) return 0;
     PassOverLink(findData);
     if (findData->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-        if (ChainFolder* folder = Listed(search)) Check(*folder, findData);
+        if (const Listing* listing = Open(search)) Check(*listing, findData);
     }
     return 1;
 }
 
 BOOL Win32FileSearch::FindClose(SearchHandle search) {
     if (Listing* listing = Open(search)) {
-        // A search left before its end (the probe of a typed folder, a stopped run) ends the
-        // chain: the run that follows starts it again from its own folder, so that a typed
-        // path with "." or ".." in it is never taken for a pattern's folder part below the
-        // last run's folder.
-        if (!listing->ended) chain_.clear();
         listings_.erase(listings_.begin() + (listing - listings_.data()));
     }
     return entries_.FindClose(search);
@@ -138,81 +123,86 @@ BOOL Win32FileSearch::FindClose(SearchHandle search) {
 
 DWORD Win32FileSearch::GetLastError() { return entries_.GetLastError(); }
 
-// The chain follows the walk by the paths it opens: a folder that the last one's listing handed
-// out is the next step down, with the identity that listing took; any other folder starts the
-// chain again from its drive's root, each folder on its path known by what the kernel opens
-// for it, "." and ".." resolved. A folder opened is never itself passed over, though a typed
-// one may be a link to a folder above it; only what is listed in it is checked.
-void Win32FileSearch::EnterChain(const std::string& folder) {
-    while (!chain_.empty() && !folder.starts_with(chain_.back().path)) chain_.pop_back();
-    if (!chain_.empty() && chain_.back().path == folder) {
-        // Listed again (the lister's "*.*" after the walker's): identities are taken afresh.
-        chain_.back().subfolders.clear();
-        return;
-    }
-    if (!chain_.empty()) {
-        std::string_view name = std::string_view(folder).substr(chain_.back().path.size());
-        name.remove_suffix(1);
-        for (const auto& [subfolder, id] : chain_.back().subfolders) {
-            if (subfolder == name) {
-                chain_.push_back({folder, true, id, {}});
-                return;
-            }
+void Win32FileSearch::EnterFolder(std::string_view name) {
+    WalkStack<WalkedFolder>::Level& level = walk_.Push(name);
+    if (level.startsWalk) return;
+    // Known by what its parent's listing took for it; the walk enters them in that order.
+    WalkedFolder& parent = walk_[walk_.Depth() - 2].kept;
+    for (size_t tried = 0, i = parent.nextSubfolder; tried < parent.subfolders.size(); ++tried) {
+        if (parent.subfolders[i].first == name) {
+            level.kept.known = true;
+            level.kept.index = parent.subfolders[i].second;
+            parent.nextSubfolder = i + 1;
+            return;
         }
+        if (++i == parent.subfolders.size()) i = 0;
     }
-    chain_.clear();
+    level.kept.known = identity_.Index(
+        std::string(Unslashed(walk_.Path(walk_.Depth() - 1))), &level.kept.index);
+}
+
+void Win32FileSearch::LeaveFolder() noexcept {
+    if (!walk_.Empty()) walk_.Pop();
+}
+
+std::vector<Win32FileSearch::KnownFolder> Win32FileSearch::TypedPath(std::string_view folder) {
+    std::vector<KnownFolder> path;
     const bool onDrive = folder.size() >= 3 && folder[1] == ':' && folder[2] == '\\';
     for (size_t end = onDrive ? 2 : folder.size() - 1; end < folder.size();
          end = folder.find('\\', end + 1)) {
-        std::string path = folder.substr(0, end + 1);
-        const size_t start = chain_.empty() ? 0 : chain_.back().path.size();
-        const std::string_view part = std::string_view(path).substr(start, end - start);
+        std::string above(folder.substr(0, end + 1));
+        const size_t start = path.empty() ? 0 : path.back().path.size();
+        const std::string_view part = std::string_view(above).substr(start, end - start);
         // Resolved by the text, as Windows resolves them: the folder stays, or its parent is
         // the folder again, under the longer name.
-        if (!chain_.empty() && (part == "." || part == "..")) {
-            if (part == ".." && chain_.size() > 1) chain_.pop_back();
-            chain_.back().path = std::move(path);
+        if (!path.empty() && (part == "." || part == "..")) {
+            if (part == ".." && path.size() > 1) path.pop_back();
+            path.back().path = std::move(above);
             continue;
         }
-        ChainFolder above;
-        above.path = std::move(path);
-        above.known = identity_.Index(std::string(Unslashed(above.path)), &above.index);
-        chain_.push_back(std::move(above));
+        KnownFolder known{std::move(above)};
+        known.known = identity_.Index(std::string(Unslashed(known.path)), &known.index);
+        path.push_back(std::move(known));
     }
+    return path;
 }
 
-void Win32FileSearch::Check(ChainFolder& folder, WIN32_FIND_DATA* entry) {
+void Win32FileSearch::Check(const Listing& listing, WIN32_FIND_DATA* entry) {
     if (!(entry->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return;
     const std::string_view name = NameOf(*entry);
     // ".", ".." and the folders the walk passes over by their names.
     if (name.empty() || name[0] == '.') return;
+    const bool typed = listing.level == kTyped;
     thread_local std::string path, above;
-    path.assign(folder.path).append(name);
+    path.assign(typed ? std::string_view(typed_.back().path) : walk_.Path(listing.level))
+        .append(name);
     std::uint64_t index;
     if (!identity_.Index(path, &index)) return;
-    for (const ChainFolder& ancestor : chain_) {
-        if (ancestor.known && ancestor.index == index &&
-            identity_.Same(above.assign(Unslashed(ancestor.path)), path)) {
+    const auto leadsBack = [&](bool known, std::uint64_t ancestor, std::string_view where) {
+        return known && ancestor == index && identity_.Same(above.assign(Unslashed(where)), path);
+    };
+    const size_t start = typed ? 0 : walk_.StartOf(listing.level);
+    const std::vector<KnownFolder>& typedPath = typed ? typed_ : walk_[start].kept.typedPath;
+    for (const KnownFolder& folder : typedPath) {
+        if (leadsBack(folder.known, folder.index, folder.path)) {
             entry->dwFileAttributes &= ~FILE_ATTRIBUTE_DIRECTORY;
             return;
         }
-        if (&ancestor == &folder) break;
     }
-    folder.subfolders.emplace_back(name, index);
+    if (typed) return;
+    for (size_t i = start + 1; i <= listing.level; ++i) {
+        const WalkedFolder& folder = walk_[i].kept;
+        if (leadsBack(folder.known, folder.index, walk_.Path(i))) {
+            entry->dwFileAttributes &= ~FILE_ATTRIBUTE_DIRECTORY;
+            return;
+        }
+    }
+    walk_[listing.level].kept.subfolders.emplace_back(name, index);
 }
 
 Win32FileSearch::Listing* Win32FileSearch::Open(SearchHandle search) {
     for (Listing& listing : listings_) {
         if (listing.handle == search) return &listing;
-    }
-    return nullptr;
-}
-
-Win32FileSearch::ChainFolder* Win32FileSearch::Listed(SearchHandle search) {
-    const Listing* listing = Open(search);
-    if (!listing || !listing->step) return nullptr;
-    for (auto folder = chain_.rbegin(); folder != chain_.rend(); ++folder) {
-        if (folder->path == listing->folder) return &*folder;
     }
     return nullptr;
 }

@@ -8,10 +8,12 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "platform/file_search.h"
+#include "platform/walk_stack.h"
 
 namespace halvory::win32 {
 
@@ -52,38 +54,48 @@ public:
     SearchHandle FindFirstFileA(const char* fileName, WIN32_FIND_DATA* findData) override;
     BOOL FindNextFileA(SearchHandle search, WIN32_FIND_DATA* findData) override;
     BOOL FindClose(SearchHandle search) override;
+    void EnterFolder(std::string_view name) override;
+    void LeaveFolder() noexcept override;
     DWORD GetLastError() override;
 
 private:
-    // A folder on the path from the walk's start to the folder being read, with its file index
-    // when known, and the indices of the subfolders its last full listing handed out.
-    struct ChainFolder {
+    // A folder by its path as the searches spell it, with its file index when known.
+    struct KnownFolder {
         std::string path;
         bool known = false;
         std::uint64_t index = 0;
-        std::vector<std::pair<std::string, std::uint64_t>> subfolders;
     };
-
-    void EnterChain(const std::string& folder);
-    void Check(ChainFolder& folder, WIN32_FIND_DATA* entry);
-    ChainFolder* Listed(SearchHandle search);
+    // What the loop check keeps of a folder the walk is in: its file index when known, and
+    // the indices of the subfolders its listing handed out, for the walk entering them. Where
+    // a walk started, also every folder on the typed path down to it.
+    struct WalkedFolder {
+        bool known = false;
+        std::uint64_t index = 0;
+        std::vector<std::pair<std::string, std::uint64_t>> subfolders;
+        size_t nextSubfolder = 0;  // where the walk's next one is looked for first
+        std::vector<KnownFolder> typedPath;
+    };
+    // The folders on a typed path, from its drive's root, "." and ".." resolved as Windows
+    // resolves them, each known by what the kernel opens for it.
+    std::vector<KnownFolder> TypedPath(std::string_view folder);
+    // An open "*.*" search: the walk's level it lists, or kTyped for a typed folder.
+    static constexpr size_t kTyped = static_cast<size_t>(-1);
+    struct Listing {
+        SearchHandle handle;
+        size_t level;
+    };
+    Listing* Open(SearchHandle search);
+    // A folder entry of the listing is passed over when it leads back to a folder the walk is
+    // in, else its identity is kept for the walk entering it.
+    void Check(const Listing& listing, WIN32_FIND_DATA* entry);
 
     std::unique_ptr<FileSearch> ownEntries_;
     std::unique_ptr<FolderIdentity> ownIdentity_;
     FileSearch& entries_;
     FolderIdentity& identity_;
-    std::vector<ChainFolder> chain_;
-    // An open "*.*" search: its folder, whether its entries are checked against the chain (a
-    // step of the walk) and whether it was read to its end.
-    struct Listing {
-        SearchHandle handle;
-        std::string folder;
-        bool step;
-        bool ended;
-    };
-    Listing* Open(SearchHandle search);
-
-    // The open "*.*" searches.
+    WalkStack<WalkedFolder> walk_;
+    // The folders of the typed folder listed last.
+    std::vector<KnownFolder> typed_;
     std::vector<Listing> listings_;
 };
 

@@ -6,12 +6,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <iterator>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "platform/form_handler_call.h"
 #include "tests/support/form_driver.h"
 #include "tests/support/temp_tree.h"
 
@@ -76,6 +78,49 @@ TEST(DeeperThanPathMax, ChainOf3000FoldersIsCountedAndListedWhole) {
     EXPECT_TRUE(listed == expected);
 }
 
+// A folder moved out of the drive while the walk is below it, and another tree moved in
+// under its name: the walk goes on in the folder it was in, to its end, under the path it had,
+// and never lists the tree that took its place; whether the folder moved is one the walk holds
+// open, or deeper than those, and whether the walk is far below it or near. Each level holds a
+// file and a second subfolder, which the walk may enter after the chain below.
+TEST(DeeperThanPathMax, AFolderMovedOutWhileTheWalkIsBelowItIsWalkedToItsEnd) {
+    constexpr int kDepth = 80;
+    for (const auto& [movedLevel, walkLevel] : {std::pair{12, 70}, std::pair{70, 75}}) {
+        TempTree tree, outside;
+        std::string moved;
+        for (int i = 0; i < movedLevel; ++i) moved += "d/";
+        moved.pop_back();
+        std::string path, line = "C:\\";
+        std::vector<std::string> expected;
+        for (int i = 0; i < kDepth; ++i) {
+            path += "d/";
+            line += "d\\";
+            tree.File(path + "f.txt");
+            tree.File(path + "e/e.txt");
+            expected.push_back(line + "f.txt");
+            expected.push_back(line + "e\\e.txt");
+        }
+        std::string replacement = "new/";
+        for (int i = movedLevel; i < kDepth; ++i) {
+            replacement += "d/";
+            outside.File(replacement + "g.txt");
+        }
+
+        FormDriver window({{'C', tree.Root()}});
+        std::string deep = "C:\\";
+        for (int i = 0; i < walkLevel; ++i) deep += "d\\";
+        window.toolkit.AtPumpAfterStrip("Searching " + deep, [&] {
+            std::filesystem::rename(tree.Root() / moved, outside.Root() / "moved");
+            std::filesystem::rename(outside.Root() / "new", tree.Root() / moved);
+        });
+        window.FindFiles("*.txt");
+        std::vector<std::string> listed = window.toolkit.listLines;
+        std::sort(listed.begin(), listed.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(listed, expected) << "moved at " << movedLevel << ", walk at " << walkLevel;
+    }
+}
+
 size_t OpenDescriptors() {
     return static_cast<size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
                                              std::filesystem::directory_iterator()));
@@ -124,6 +169,78 @@ TEST(DeeperThanPathMax, AWalkUnderALowDescriptorLimitCountsEveryFolder) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the counts were short; 3: no limit could be set";
+}
+
+// Below the least number of descriptors a walk can work with, the run stops and says so, as a
+// failed command does, for either command: never a list or a count cut short without a word.
+TEST(DeeperThanPathMax, AWalkWithTooFewDescriptorsSaysSo) {
+    if (!std::filesystem::exists("/proc/self/fd")) GTEST_SKIP() << "no /proc here";
+#ifdef __SANITIZE_ADDRESS__
+    // The sanitizers' own checks need descriptors: with none left they report faults that
+    // are not there.
+    GTEST_SKIP() << "no descriptor left for the sanitizers";
+#endif
+    TempTree tree;
+    DeepChain chain(tree.Root().string(), 5);
+    ASSERT_EQ(chain.Made(), 5);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        FormDriver window({{'C', tree.Root()}});
+        // No room for a descriptor more than those open (counted with the count's own).
+        const rlim_t open = OpenDescriptors() - 1;
+        const rlimit low{open, open};
+        if (setrlimit(RLIMIT_NOFILE, &low) != 0) _exit(3);
+        int told = 0;
+        for (const bool find : {true, false}) {
+            CallFormHandler(window.form, [&] {
+                if (find) window.FindFiles("*.txt");
+                else window.FolderInfo("C:\\");
+            });
+            const std::vector<MessageCall>& messages = window.toolkit.messages;
+            told += !messages.empty() &&
+                    messages.back().text.starts_with("The command was stopped: too many files") &&
+                    window.toolkit.listLines.empty();
+        }
+        _exit(told == 2 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: a run did not say so; 3: no limit could be set";
+
+    // With a few descriptors more, a typed folder below the root (whose check that no link
+    // led elsewhere takes one more): each run counts or lists what is there, or says that
+    // too many files are open; never "Path is invalid", never a short count or list.
+    const pid_t few = fork();
+    ASSERT_GE(few, 0);
+    if (few == 0) {
+        int wrong = 0;
+        for (rlim_t spare = 0; spare <= 4; ++spare) {
+            FormDriver window({{'C', tree.Root()}});
+            rlimit limit{};
+            getrlimit(RLIMIT_NOFILE, &limit);
+            const rlim_t open = OpenDescriptors() - 1;
+            limit.rlim_cur = open + spare;
+            if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(3);
+            CallFormHandler(window.form, [&] { window.FolderInfo("C:\\d\\"); });
+            CallFormHandler(window.form, [&] { window.FindFiles("C:\\d\\*.txt"); });
+            const std::vector<MessageCall>& messages = window.toolkit.messages;
+            const auto told = [](const MessageCall& message) {
+                return message.text.starts_with("The command was stopped: too many files");
+            };
+            wrong += messages.empty() ||
+                     !(messages[0].text == FolderInfoReport(4, 5) || told(messages[0]));
+            wrong += !(window.toolkit.listLines.size() == 5 || (told(messages.back()) &&
+                                                                 window.toolkit.listLines.empty()));
+            limit.rlim_cur = limit.rlim_max;
+            setrlimit(RLIMIT_NOFILE, &limit);
+        }
+        _exit(wrong == 0 ? 0 : 1);
+    }
+    ASSERT_EQ(waitpid(few, &status, 0), few);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: a run was cut short or misnamed the cause";
 }
 
 }  // namespace

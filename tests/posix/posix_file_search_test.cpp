@@ -7,15 +7,14 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <span>
-#include <thread>
 #include <vector>
 
 #include "core/search_core.h"
 #include "platform/posix/posix_file_search.h"
 #include "tests/support/fake_toolkit.h"
+#include "tests/support/form_driver.h"
 #include "tests/support/search_results.h"
 #include "tests/support/temp_tree.h"
 
@@ -46,10 +45,6 @@ protected:
         drives_.Assign('C', tree_.Root().string());
         files_ = std::make_unique<PosixFileSearch>(drives_);
     }
-    // Lets a read grow too old to answer the next search of its folder, which then reads the
-    // folder again (a read is reused only within the few milliseconds in which the walker's
-    // search of a folder is followed by the lister's).
-    static void LetTheReadAge() { std::this_thread::sleep_for(std::chrono::milliseconds(30)); }
 
     TempTree tree_;
     DriveTable drives_;
@@ -387,12 +382,11 @@ TEST_F(PosixSearch, LongestNamesArriveWhole) {
     EXPECT_EQ(SearchAll(*files_, "C:\\A\\n*").names, std::vector<std::string>{longName});
 }
 
-// A folder read for one search and searched again once that read is no longer fresh: the
-// second search must see the folder as it is then.
+// A folder read for one search and searched again, with no walk saying it is in the folder:
+// the second search must see the folder as it is then.
 TEST_F(PosixSearch, SecondSearchSeesAFolderChangedSinceTheFirst) {
     tree_.Files({"A/old.txt", "A/gone.txt"});
     SearchAll(*files_, "C:\\A\\*.*");
-    LetTheReadAge();
     tree_.File("A/new.txt");
     fs::remove(tree_.Root() / "A/gone.txt");
     std::vector<std::string> names = SearchAll(*files_, "C:\\A\\*.txt").names;
@@ -400,33 +394,31 @@ TEST_F(PosixSearch, SecondSearchSeesAFolderChangedSinceTheFirst) {
     EXPECT_EQ(names, (std::vector<std::string>{"new.txt", "old.txt"}));
 }
 
-// Changed just before the walk's read and again right after it: once the read has aged, the
-// second change is seen, whatever the folder's times say.
+// Changed just before the first read and again right after it: the second change is seen,
+// whatever the folder's times say.
 TEST_F(PosixSearch, SecondSearchSeesAChangeRightAfterAChangeBeforeTheFirst) {
     tree_.File("A/first.txt");
     SearchAll(*files_, "C:\\A\\*.*");
     tree_.File("A/second.txt");
-    LetTheReadAge();
     std::vector<std::string> names = SearchAll(*files_, "C:\\A\\*.txt").names;
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"first.txt", "second.txt"}));
 }
 
-// A folder the walk entered, searched again once its read has aged, is read again from its
-// path: the names the walk came down by, a backslash in one of them too.
+// A folder searched again after a search of the folders down to it, a backslash in one of
+// their names, is read again from its path.
 TEST_F(PosixSearch, ALateSearchOfAWalkedFolderReadsItAgain) {
     tree_.File("A/back\\slash/first.txt");
     ASSERT_TRUE(SearchAll(*files_, "C:\\*.*").opened);
     ASSERT_TRUE(SearchAll(*files_, "C:\\A\\*.*").opened);
     ASSERT_TRUE(SearchAll(*files_, "C:\\A\\back/slash\\*.*").opened);
     tree_.File("A/back\\slash/second.txt");
-    LetTheReadAge();
     EXPECT_EQ(Sorted(SearchAll(*files_, "C:\\A\\back/slash\\*.txt").names),
               (std::vector<std::string>{"first.txt", "second.txt"}));
 }
 
-// The lister's search of a walked folder, for the pattern the walk's reads are matched with,
-// is answered from the walker's read only while that read is fresh.
+// A pattern's search of a folder after its search for every entry is answered from that read
+// only when a walk said it is in the folder: searched by text alone, the folder is read again.
 TEST_F(PosixSearch, ALateListerSearchOfAWalkedFolderSeesItsChange) {
     tree_.Files({"top.txt", "A/first.txt"});
     ASSERT_TRUE(SearchAll(*files_, "C:\\*.*").opened);
@@ -434,15 +426,69 @@ TEST_F(PosixSearch, ALateListerSearchOfAWalkedFolderSeesItsChange) {
     ASSERT_TRUE(SearchAll(*files_, "C:\\A\\*.*").opened);
     EXPECT_EQ(SearchAll(*files_, "C:\\A\\*.txt").names, std::vector<std::string>{"first.txt"});
     tree_.File("A/second.txt");
-    LetTheReadAge();
     EXPECT_EQ(Sorted(SearchAll(*files_, "C:\\A\\*.txt").names),
               (std::vector<std::string>{"first.txt", "second.txt"}));
+}
+
+// Where the walk says it is, the searches of that folder are answered from the walk's one read
+// of it, the lister's after the walker's: a file made between them is not among the matches.
+// A pattern with a folder part names another folder, read as typed; once the walk has left
+// the folder, the same text is a typed search again and sees the folder as it is.
+TEST_F(PosixSearch, TheFolderTheWalkSaysItIsInIsReadOnce) {
+    tree_.Files({"top.txt", "A/first.txt", "A/sub/inner.txt"});
+    files_->EnterFolder("C:\\");
+    ASSERT_TRUE(SearchAll(*files_, "C:\\*.*").opened);
+    files_->EnterFolder("A");
+    ASSERT_TRUE(SearchAll(*files_, "C:\\A\\*.*").opened);
+    tree_.File("A/second.txt");
+    EXPECT_EQ(SearchAll(*files_, "C:\\A\\*.txt").names, std::vector<std::string>{"first.txt"});
+    EXPECT_EQ(SearchAll(*files_, "C:\\A\\sub\\*.txt").names,
+              std::vector<std::string>{"inner.txt"});
+    EXPECT_EQ(SearchAll(*files_, "C:\\A\\..\\*.txt").names, std::vector<std::string>{"top.txt"});
+    files_->LeaveFolder();
+    files_->LeaveFolder();
+    files_->EndOfWalk();
+    EXPECT_EQ(Sorted(SearchAll(*files_, "C:\\A\\*.txt").names),
+              (std::vector<std::string>{"first.txt", "second.txt"}));
+}
+
+// Told where the walk is or not, the search gives every run the same lines and counts: the
+// calls save work, never change an answer. Patterns with a folder part, a name with a
+// backslash, folders passed over by their full stop, a typed start below the root.
+TEST_F(PosixSearch, TheWalksWordOnWhereItIsChangesNoAnswer) {
+    tree_.Files({"top.txt", "A/a.txt", "A/sub/s.txt", "A/sub/deeper/d.txt", "B/sub/b.txt",
+                 "back\\slash/x.txt", "back\\slash/sub/y.txt", ".hidden/h.txt", "A/.dot/z.txt"});
+    struct Run {
+        std::vector<std::string> lines;
+        std::string report;
+    };
+    const auto runs = [&](bool told) {
+        FormDriver window(*files_);
+        window.files.passWhereTheWalkIs = told;
+        std::vector<Run> all;
+        for (const char* pattern : {"*.txt", "sub\\*.txt", "..\\*.txt", "C:\\A\\*.txt",
+                                    "C:\\A\\sub\\..\\*.*", "*"}) {
+            window.FindFiles(pattern);
+            all.push_back({window.toolkit.listLines, {}});
+        }
+        for (const char* folder : {"C:\\", "C:\\A\\", "C:\\back/slash\\"}) {
+            window.FolderInfo(folder);
+            all.push_back({{}, window.LastMessage().text});
+        }
+        return all;
+    };
+    const std::vector<Run> told = runs(true), byText = runs(false);
+    ASSERT_EQ(told.size(), byText.size());
+    for (size_t i = 0; i < told.size(); ++i) {
+        EXPECT_EQ(told[i].lines, byText[i].lines) << "run " << i;
+        EXPECT_EQ(told[i].report, byText[i].report) << "run " << i;
+    }
+    EXPECT_FALSE(told[0].lines.empty());
 }
 
 TEST_F(PosixSearch, SecondSearchSeesAFolderReplacedSinceTheFirst) {
     tree_.File("A/before.txt");
     SearchAll(*files_, "C:\\A\\*.*");
-    LetTheReadAge();
     fs::rename(tree_.Root() / "A", tree_.Root() / "old-A");
     tree_.File("A/after.txt");
     EXPECT_EQ(SearchAll(*files_, "C:\\A\\*.txt").names, std::vector<std::string>{"after.txt"});
@@ -451,7 +497,6 @@ TEST_F(PosixSearch, SecondSearchSeesAFolderReplacedSinceTheFirst) {
 TEST_F(PosixSearch, SecondSearchOfAFolderRemovedSinceTheFirstFails) {
     tree_.File("A/only.txt");
     EXPECT_TRUE(SearchAll(*files_, "C:\\A\\*.*").opened);
-    LetTheReadAge();
     fs::remove_all(tree_.Root() / "A");
     EXPECT_EQ(SearchAll(*files_, "C:\\A\\*.txt").openError, ERROR_PATH_NOT_FOUND);
 }
@@ -545,7 +590,6 @@ TEST_F(FailingRead, AReadThatFailsAfterSomeEntriesKeepsThem) {
     for (int kept : {1, 3}) {
         succeedingReads = kept;
         readsOfFailing = 0;
-        LetTheReadAge();
         EXPECT_EQ(SearchAll(*files_, "C:\\bad\\*").names,
                   std::vector<std::string>(whole.begin(), whole.begin() + kept))
             << kept;

@@ -176,7 +176,6 @@ TEST_F(TypedPaths, TheSameAnswerAgainFollowsTheLinkAsItIsThen) {
     EXPECT_EQ(window.LastMessage().text, FolderInfoReport(0, 1));
     fs::remove(tree_.Root() / "moving");
     fs::create_directory_symlink("real/a", tree_.Root() / "moving");
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
     window.FolderInfo("C:\\moving\\");
     EXPECT_EQ(window.LastMessage().text, FolderInfoReport(0, 3));
 }

@@ -38,6 +38,15 @@ public:
     SearchHandle FindFirstFileA(const char* fileName, WIN32_FIND_DATA* findData) override;
     BOOL FindNextFileA(SearchHandle search, WIN32_FIND_DATA* findData) override;
     BOOL FindClose(SearchHandle search) override;
+    // Whether the walk's word on where it is reaches the search; without it the search
+    // answers by the text alone.
+    bool passWhereTheWalkIs = true;
+    void EnterFolder(std::string_view name) override {
+        if (passWhereTheWalkIs) inner_.EnterFolder(name);
+    }
+    void LeaveFolder() noexcept override {
+        if (passWhereTheWalkIs) inner_.LeaveFolder();
+    }
     void EndOfWalk() noexcept override { inner_.EndOfWalk(); }
     DWORD GetLastError() override { return injectedError_ ? injectedError_ : inner_.GetLastError(); }
     std::string DrivePathOf(std::string_view typed) override { return inner_.DrivePathOf(typed); }
