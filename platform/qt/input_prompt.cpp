@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <limits>
 
 namespace halvory::qt {
 
@@ -22,6 +23,9 @@ InputPrompt::InputPrompt(QWidget* parent, const QString& prompt, const QString& 
 
     // Assistive technology names the edit field with the prompt.
     prompt_->setBuddy(answer_);
+    // A path may be far longer than an edit field's usual 32,767 characters; a pasted answer
+    // cut there would search for something else.
+    answer_->setMaxLength(std::numeric_limits<int>::max());
     answer_->setText(defaultAnswer);
     answer_->selectAll();
 

@@ -187,6 +187,29 @@ private slots:
         QCOMPARE(title, QString("Folder Info for: C:\\sub\\"));
     }
 
+    // An answer far past the edit field's usual limit of 32,767 characters is taken whole: a cut
+    // one would search for another pattern (here every entry instead of the .txt files).
+    void aLongPastedAnswerIsTakenWhole() {
+        Program& p = *program_;
+        const QString answer = "C:\\" + QString(40000, '*') + ".txt";
+        QString taken;
+        WhenModal<InputPrompt>([&](InputPrompt& box) {
+            QGuiApplication::clipboard()->setText(answer);
+            PressKey(&box, Qt::Key_V, Qt::ControlModifier);
+            taken = box.AnswerField()->text();
+            QTest::keyClick(box.AnswerField(), Qt::Key_Return);
+        });
+        p.Command("mnuFindFiles")->trigger();
+
+        QCOMPARE(taken.size(), answer.size());
+        QCOMPARE(p.form.State().FileSpec.size(), std::size_t(answer.size()));
+        const std::vector<std::string> expected = {
+            "C:\\a.txt", "C:\\B.TXT", "C:\\sub\\c.txt", "C:\\sub\\deeper\\d.txt",
+            "C:\\bad\xff\\g.txt"};
+        QTRY_COMPARE(p.List()->RowCount(), std::int64_t(expected.size()));
+        QCOMPARE(Sorted(p.ShownLines()), Sorted(expected));
+    }
+
     void escapeStopsRunAndStillReachesTheFocusedControl() {
         Program& p = *program_;
         KeyRecorder focused;
