@@ -148,16 +148,30 @@ void OpenWithRequest::ShowOwnChooser() {
     layout->addWidget(label);
     auto* list = new QListWidget(dialog);
     list->setObjectName("Applications");
+    // Qt's list takes no name from its label: a screen reader would say only "list".
+    list->setAccessibleName(prompt);
+    int firstUsable = -1;
     for (const desktop::Application& application : applications) {
         QString name = FromUtf8(application.name);
         if (application.isDefault) name += QStringLiteral(" (default)");
         auto* item = new QListWidgetItem(name, list);
         item->setData(Qt::UserRole, QByteArray::fromStdString(application.id));
+        if (!application.unusable.empty()) {
+            // Shown, so that the user sees why an application they expect cannot be chosen.
+            const QString reason =
+                QStringLiteral("cannot be used: ") + FromUtf8(application.unusable);
+            item->setText(name + QStringLiteral(" — ") + reason);
+            item->setToolTip(reason);
+            item->setFlags(item->flags() & ~(Qt::ItemIsEnabled | Qt::ItemIsSelectable));
+        } else if (firstUsable < 0) {
+            firstUsable = list->count() - 1;
+        }
     }
-    list->setCurrentRow(0);
+    list->setCurrentRow(firstUsable);
     label->setBuddy(list);
     layout->addWidget(list);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Open | QDialogButtonBox::Cancel, dialog);
+    buttons->button(QDialogButtonBox::Open)->setEnabled(firstUsable >= 0);
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
@@ -165,7 +179,7 @@ void OpenWithRequest::ShowOwnChooser() {
     connect(dialog, &QDialog::finished, this, [this, list](int result) {
         if (finished_) return;  // one launch, however many ways the dialog was accepted
         const QListWidgetItem* chosen = list->currentItem();
-        if (result != QDialog::Accepted || !chosen) {
+        if (result != QDialog::Accepted || !chosen || !(chosen->flags() & Qt::ItemIsEnabled)) {
             Finish(Opened::Yes);
             return;
         }
