@@ -1,5 +1,7 @@
 #include "platform/qt/input_prompt.h"
 
+#include "platform/qt/answer_field.h"
+
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QLabel>
@@ -11,7 +13,8 @@ namespace halvory::qt {
 
 InputPrompt::InputPrompt(QWidget* parent, const QString& prompt, const QString& title,
                          const QString& defaultAnswer)
-    : QDialog(parent), prompt_(new QLabel(prompt, this)), answer_(new QLineEdit(this)) {
+    : QDialog(parent), prompt_(new QLabel(prompt, this)), answer_(new qt::AnswerField(this)) {
+    InstallAnswerFieldAccessibility();
     setObjectName("InputPrompt");
     setWindowTitle(title);
     setModal(true);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The real program under a virtual X server with Orca, the screen reader, in a session bus of
 # the test's own; what Orca says is read from its debug log. A Find Files run chosen on the
-# menu bar by keyboard: its end is spoken once with no key pressed (the list and the summary),
+# menu bar by keyboard: its prompt's selected default is read whole, its end is spoken once with
+# no key pressed (the list and the summary),
 # Down speaks the first result's path, the Menu key the context menu's first item.
 # Usage: screen_reader_test.sh PATH_TO_HALVORY
 set -euo pipefail
@@ -66,6 +67,8 @@ for attempt in 1 2 3; do
     [ "$attempt" -lt 3 ] || fail "the run's end was not spoken"
     echo "attempt $attempt: the answer was not typed whole; again"
 done
+# The prompt's selected default is read whole.
+said '*.exe selected' || fail "the prompt's default was not read whole"
 # Spoken once: the announcement and the focus's arrival in the list are one utterance.
 sleep 1
 [ "$(grep -cF -- "$summary" "$speech")" -eq 1 ] || fail "the summary was spoken more than once"
