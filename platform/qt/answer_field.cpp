@@ -97,38 +97,37 @@ QString AnswerFieldAccessible::text(int startOffset, int endOffset) const {
     return Field()->text().mid(startOffset, endOffset - startOffset);
 }
 
-QString AnswerFieldAccessible::textBeforeOffset(int offset,
-                                                QAccessible::TextBoundaryType boundaryType,
-                                                int* startOffset, int* endOffset) const {
+template <typename Find>
+QString AnswerFieldAccessible::AtBoundary(int offset, int* startOffset, int* endOffset,
+                                          Find find) const {
     if (!Readable()) {
         *startOffset = *endOffset = -1;
         return QString();
     }
-    if (offset == -2) offset = cursorPosition();
-    return QAccessibleTextInterface::textBeforeOffset(offset, boundaryType, startOffset,
-                                                      endOffset);
+    return find(offset == -2 ? cursorPosition() : offset);
+}
+
+QString AnswerFieldAccessible::textBeforeOffset(int offset,
+                                                QAccessible::TextBoundaryType boundaryType,
+                                                int* startOffset, int* endOffset) const {
+    return AtBoundary(offset, startOffset, endOffset, [&](int at) {
+        return QAccessibleTextInterface::textBeforeOffset(at, boundaryType, startOffset, endOffset);
+    });
 }
 
 QString AnswerFieldAccessible::textAfterOffset(int offset,
                                                QAccessible::TextBoundaryType boundaryType,
                                                int* startOffset, int* endOffset) const {
-    if (!Readable()) {
-        *startOffset = *endOffset = -1;
-        return QString();
-    }
-    if (offset == -2) offset = cursorPosition();
-    return QAccessibleTextInterface::textAfterOffset(offset, boundaryType, startOffset,
-                                                     endOffset);
+    return AtBoundary(offset, startOffset, endOffset, [&](int at) {
+        return QAccessibleTextInterface::textAfterOffset(at, boundaryType, startOffset, endOffset);
+    });
 }
 
 QString AnswerFieldAccessible::textAtOffset(int offset, QAccessible::TextBoundaryType boundaryType,
                                             int* startOffset, int* endOffset) const {
-    if (!Readable()) {
-        *startOffset = *endOffset = -1;
-        return QString();
-    }
-    if (offset == -2) offset = cursorPosition();
-    return QAccessibleTextInterface::textAtOffset(offset, boundaryType, startOffset, endOffset);
+    return AtBoundary(offset, startOffset, endOffset, [&](int at) {
+        return QAccessibleTextInterface::textAtOffset(at, boundaryType, startOffset, endOffset);
+    });
 }
 
 int AnswerFieldAccessible::characterCount() const {

@@ -61,6 +61,9 @@ private:
     AnswerField* Field() const;
     // Whether the text may be told as it is (not a password's).
     bool Readable() const;
+    // The text that `find` finds around an offset (-2: the cursor's), where it may be told.
+    template <typename Find>
+    QString AtBoundary(int offset, int* startOffset, int* endOffset, Find find) const;
 };
 
 // Has Qt use AnswerFieldAccessible for every AnswerField.
