@@ -49,6 +49,15 @@ poll 30 said 'Screen reader on' || fail "Orca did not start"
 start_program "$program"
 poll 20 said 'Halvory frame' || fail "Orca did not see the window"
 
+# The prompt's selected default is read whole, once no key typed into it cuts its reading short.
+xdotool key --clearmodifiers F10
+xdotool key --clearmodifiers Return
+focus_window "$(wait_for_window '^Find File\(s\)$')"
+poll 20 said '*.exe selected' || fail "the prompt's default was not read whole"
+xdotool key --clearmodifiers Escape
+wait_for_no_window '^Find File\(s\)$' || fail "the prompt did not close on Escape"
+focus_window "$window"
+
 summary='Find File(s): 1 items found matching "~/*.txt"'
 row='C:'${home//\//\\}'\notes\only.txt'
 # find_from_menu_bar: chooses Find Files with F10 and answers its prompt; fails when the run's
@@ -67,8 +76,6 @@ for attempt in 1 2 3; do
     [ "$attempt" -lt 3 ] || fail "the run's end was not spoken"
     echo "attempt $attempt: the answer was not typed whole; again"
 done
-# The prompt's selected default is read whole.
-said '*.exe selected' || fail "the prompt's default was not read whole"
 # Spoken once: the announcement and the focus's arrival in the list are one utterance.
 sleep 1
 [ "$(grep -cF -- "$summary" "$speech")" -eq 1 ] || fail "the summary was spoken more than once"
