@@ -8,6 +8,8 @@
 #include <spawn.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -65,6 +67,7 @@ private:
     void Send(const std::string& text) {
         for (std::size_t sent = 0; sent < text.size();) {
             const ssize_t n = ::write(to_, text.data() + sent, text.size() - sent);
+            if (n < 0 && errno == EINTR) continue;
             if (n <= 0) Fail("the shell ended");
             sent += static_cast<std::size_t>(n);
         }
@@ -79,10 +82,20 @@ private:
                 pending_.erase(0, nul + 1);
                 return record;
             }
-            pollfd ready{from_, POLLIN, 0};
-            if (::poll(&ready, 1, 10000) <= 0) Fail("the shell did not answer");
+            // libFuzzer's timer interrupts a wait (EINTR) every second or so: waited out again.
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            int ready = -1;
+            while (ready < 0 || (ready == 0 && std::chrono::steady_clock::now() < deadline)) {
+                pollfd readable{from_, POLLIN, 0};
+                ready = ::poll(&readable, 1, 1000);
+                if (ready < 0 && errno != EINTR) Fail("the shell's output cannot be read");
+            }
+            if (ready == 0) Fail("the shell did not answer");
             char buffer[65536];
-            const ssize_t n = ::read(from_, buffer, sizeof buffer);
+            ssize_t n;
+            do {
+                n = ::read(from_, buffer, sizeof buffer);
+            } while (n < 0 && errno == EINTR);
             if (n <= 0) Fail("the shell ended");
             pending_.append(buffer, static_cast<std::size_t>(n));
         }
