@@ -1,5 +1,6 @@
 #include "results/result_commands.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "results/result_target.h"
@@ -75,6 +76,82 @@ void ShowResultInFolder(std::string_view line, ResultShell& shell) {
     }
     shell.ShowInFolder(target, [&shell, folder = std::move(place.folder)](bool shown) {
         if (!shown) OpenPath(folder, shell);
+    });
+}
+
+}  // namespace halvory::results
+
+namespace halvory::results {
+
+std::string ManyFoldersQuestion(std::size_t folders) {
+    return "The selected entries are in " + std::to_string(folders) +
+           " folders. Show all of them, each in a window of its own?";
+}
+
+namespace {
+
+// The entries of one folder to be shown, in the order of the selection.
+struct FolderShown {
+    std::string folder;
+    std::vector<std::string> targets;
+};
+
+void ShowFolders(const std::vector<FolderShown>& folders, ResultShell& shell) {
+    for (const FolderShown& shown : folders) {
+        if (shown.targets.empty()) {  // a drive root: open the drive itself
+            OpenPath(shown.folder, shell);
+            continue;
+        }
+        shell.ShowItemsInFolder(shown.folder, shown.targets,
+                                [&shell, folder = shown.folder](bool done) {
+                                    if (!done) OpenPath(folder, shell);
+                                });
+    }
+}
+
+}  // namespace
+
+void ShowResultsInFolders(const std::vector<std::string_view>& lines, ResultShell& shell) {
+    if (lines.size() == 1) {
+        ShowResultInFolder(lines.front(), shell);
+        return;
+    }
+    std::vector<FolderShown> folders;
+    std::vector<std::string> gone;
+    for (std::string_view line : lines) {
+        const std::string target = OpenTarget(line);
+        const ResultShell::Presence presence = shell.Locate(target);
+        if (presence != ResultShell::Presence::Present) {
+            gone.push_back(target);
+            continue;
+        }
+        FolderAndItem place = ContainingFolder(line);
+        const bool root = place.item.empty() || place.folder.empty();
+        std::string folder = root ? target : std::move(place.folder);
+        auto shown = std::find_if(folders.begin(), folders.end(),
+                                  [&](const FolderShown& f) { return f.folder == folder; });
+        if (shown == folders.end()) {
+            folders.push_back({std::move(folder), {}});
+            shown = folders.end() - 1;
+        }
+        if (!root && std::find(shown->targets.begin(), shown->targets.end(), target) ==
+                         shown->targets.end()) {
+            shown->targets.push_back(target);
+        }
+    }
+    if (gone.size() == 1) {
+        shell.Tell(GoneMessage("show", gone.front()));
+    } else if (!gone.empty()) {
+        shell.Tell("Cannot show " + Quoted(gone.front()) + " and " + std::to_string(gone.size() - 1) +
+                   " more: they no longer exist or cannot be reached.");
+    }
+    if (folders.size() <= kFoldersShownUnasked) {
+        ShowFolders(folders, shell);
+        return;
+    }
+    const std::string question = ManyFoldersQuestion(folders.size());
+    shell.Confirm(question, [&shell, folders = std::move(folders)](bool yes) {
+        if (yes) ShowFolders(folders, shell);
     });
 }
 

@@ -4,9 +4,11 @@
 // told in one of the same messages on both platforms. A toolkit gives the platform's calls.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace halvory::results {
 
@@ -33,6 +35,23 @@ public:
     virtual void ShowInFolder(const std::string& target,
                               std::function<void(bool shown)> shown) = 0;
 
+    // Shows the entries of one folder ("C:\a\", as ContainingFolder gives it) selected in it,
+    // in one window. Calls shown as ShowInFolder does. A platform that shows one entry at a
+    // time shows the first.
+    virtual void ShowItemsInFolder(const std::string& folder, const std::vector<std::string>& targets,
+                                   std::function<void(bool shown)> shown) {
+        (void)folder;
+        ShowInFolder(targets.front(), std::move(shown));
+    }
+
+    // Asks the user a question that Yes or No answers; calls answered(true) on Yes, once, maybe
+    // later, from the toolkit's event loop. A platform that cannot ask tells the question as a
+    // problem and answers No, so that nothing the user was not asked about is done.
+    virtual void Confirm(const std::string& question, std::function<void(bool yes)> answered) {
+        Tell(question);
+        answered(false);
+    }
+
     // Has the user choose an application for the file or folder, then opens it with that one.
     // Calls done once the choice is carried out, dismissed (Opened::Yes: nothing to tell) or
     // cannot be made; the call may come later, from the toolkit's event loop. A platform with
@@ -51,9 +70,15 @@ public:
 void OpenResult(std::string_view line, ResultShell& shell);
 void OpenResultWith(std::string_view line, ResultShell& shell);
 void ShowResultInFolder(std::string_view line, ResultShell& shell);
+// Open Containing Folder for a selection: each folder that holds a selected entry is shown
+// once, with its selected entries selected in it (a drive root is opened itself); past
+// kFoldersShownUnasked folders the user is asked first. One line acts as ShowResultInFolder.
+void ShowResultsInFolders(const std::vector<std::string_view>& lines, ResultShell& shell);
+inline constexpr std::size_t kFoldersShownUnasked = 16;
 
 // The messages, for the tests of each toolkit.
 std::string GoneMessage(std::string_view verb, std::string_view target);
 std::string NoApplicationMessage(std::string_view target);
+std::string ManyFoldersQuestion(std::size_t folders);
 
 }  // namespace halvory::results

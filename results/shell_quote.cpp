@@ -6,14 +6,17 @@ namespace halvory::results {
 
 namespace {
 
-// Taken as themselves by bash and zsh anywhere in a word: no glob, expansion, history or
-// comment character. "~" and "=" also qualify after the first character (zsh expands "=cmd").
-bool Plain(unsigned char c, bool first) {
+// Taken as themselves by bash and zsh, as an argument and as an assignment's value: no glob,
+// expansion, history or comment character. "~" and "=" only where neither shell expands them:
+// not first (a home folder, zsh's "=cmd"), not after ":" (in an assignment both shells expand
+// "~" there, zsh "=cmd" too) and not after "=" (bash expands "~" in an argument that looks like
+// an assignment).
+bool Plain(unsigned char c, unsigned char previous) {
     if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
     switch (c) {
     case '/': case '.': case '_': case '-': case '+': case ',': case ':': case '@': case '%':
         return true;
-    case '=': case '~': return !first;
+    case '=': case '~': return previous != '\0' && previous != ':' && previous != '=';
     default: return false;
     }
 }
@@ -64,7 +67,8 @@ std::string ShellWord(std::string_view bytes) {
             escapes = true;
             break;
         }
-        if (length > 1 || !Plain(static_cast<unsigned char>(bytes[i]), i == 0)) plain = false;
+        const auto previous = static_cast<unsigned char>(i == 0 ? '\0' : bytes[i - 1]);
+        if (length > 1 || !Plain(static_cast<unsigned char>(bytes[i]), previous)) plain = false;
         i += length;
     }
     if (!escapes) {

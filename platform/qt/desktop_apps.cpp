@@ -5,6 +5,8 @@
 
 #include <memory>
 
+#include "platform/qt/desktop_exec.h"
+
 namespace halvory::qt::desktop {
 
 namespace {
@@ -32,7 +34,24 @@ std::string ContentType(GFile* file, std::string& reason) {
     return type ? type : "";
 }
 
+// Why the application cannot be handed a file: its desktop entry's Exec line breaks the rules.
+// Checked for an entry that D-Bus activates too: without a session bus GIO runs its Exec line.
+std::string Unusable(GAppInfo* application) {
+    if (!G_IS_DESKTOP_APP_INFO(application)) return {};
+    auto* entry = G_DESKTOP_APP_INFO(application);
+    char* exec = g_desktop_app_info_get_string(entry, G_KEY_FILE_DESKTOP_KEY_EXEC);
+    if (!exec) return {};
+    std::string fault = ExecLineFault(exec);
+    g_free(exec);
+    return fault.empty() ? fault : "its desktop entry " + fault;
+}
+
 Launch LaunchWith(GAppInfo* application, GFile* file) {
+    if (const std::string unusable = Unusable(application); !unusable.empty()) {
+        const char* name = g_app_info_get_display_name(application);
+        return {Launch::Outcome::Failed,
+                std::string(name ? name : "the application") + " cannot be used: " + unusable};
+    }
     GList files{file, nullptr, nullptr};
     Owned<GAppLaunchContext> context(g_app_launch_context_new());
     GError* failure = nullptr;
@@ -76,7 +95,8 @@ std::vector<Application> ApplicationsFor(const std::string& path, std::string& t
         const char* id = g_app_info_get_id(application);
         if (!id || !g_app_info_should_show(application)) continue;
         const bool isDefault = defaultId && g_strcmp0(id, defaultId) == 0;
-        Application entry{id, g_app_info_get_display_name(application), isDefault};
+        Application entry{id, g_app_info_get_display_name(application), isDefault,
+                          Unusable(application)};
         if (isDefault) {
             applications.insert(applications.begin(), std::move(entry));
         } else {

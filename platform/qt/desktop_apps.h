@@ -1,7 +1,9 @@
 // The desktop's applications for a file, through GIO: the default one of the file's type, and
 // every one that takes that type, each launched with the file as one argument (its path or its
-// URI, as the application's desktop entry asks), never through a shell. A launch only starts
-// the application; nothing here waits for it.
+// URI, as the application's desktop entry asks), never through a shell. An application whose
+// desktop entry does not pass a file as the desktop entry rules allow (desktop_exec.h) is never
+// launched with one: it is listed with the reason, and a launch of it fails with that reason.
+// A launch only starts the application; nothing here waits for it.
 //
 // Built where GIO is present (HALVORY_HAVE_GIO); plain C++ in its interface, so that no GLib
 // header meets a Qt one.
@@ -25,6 +27,8 @@ struct Application {
     std::string id;    // the desktop entry's ID ("org.gnome.TextEditor.desktop")
     std::string name;  // as the desktop shows it
     bool isDefault = false;
+    // Why it cannot be used to open a file ("its desktop entry ..."); empty where it can.
+    std::string unusable;
 };
 
 // Applications that open the file's type, the default one first; empty where the type cannot

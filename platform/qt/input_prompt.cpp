@@ -1,16 +1,20 @@
 #include "platform/qt/input_prompt.h"
 
+#include "platform/qt/answer_field.h"
+
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <limits>
 
 namespace halvory::qt {
 
 InputPrompt::InputPrompt(QWidget* parent, const QString& prompt, const QString& title,
                          const QString& defaultAnswer)
-    : QDialog(parent), prompt_(new QLabel(prompt, this)), answer_(new QLineEdit(this)) {
+    : QDialog(parent), prompt_(new QLabel(prompt, this)), answer_(new qt::AnswerField(this)) {
+    InstallAnswerFieldAccessibility();
     setObjectName("InputPrompt");
     setWindowTitle(title);
     setModal(true);
@@ -22,6 +26,9 @@ InputPrompt::InputPrompt(QWidget* parent, const QString& prompt, const QString& 
 
     // Assistive technology names the edit field with the prompt.
     prompt_->setBuddy(answer_);
+    // A path may be far longer than an edit field's usual 32,767 characters; a pasted answer
+    // cut there would search for something else.
+    answer_->setMaxLength(std::numeric_limits<int>::max());
     answer_->setText(defaultAnswer);
     answer_->selectAll();
 

@@ -19,7 +19,6 @@
 #include <QWidget>
 #include <cerrno>
 #include <cstring>
-#include <limits>
 
 #if HALVORY_HAVE_GIO
 #include "platform/qt/desktop_apps.h"
@@ -34,9 +33,16 @@ namespace {
 const QString kPortal = QStringLiteral("org.freedesktop.portal.Desktop");
 const QString kPortalPath = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString kRequestInterface = QStringLiteral("org.freedesktop.portal.Request");
-// D-Bus's "no timeout": a portal that has the call may show its chooser late (one starting
-// cold); giving up on it for our own would show two.
-constexpr int kNoTimeout = std::numeric_limits<int>::max();
+// A portal answers the call at once with the request it will answer on (the user's choice comes
+// later, as a signal); one that has not within this time is taken as absent. Its request is then
+// withdrawn, so that a portal only slow to start shows no second chooser.
+constexpr int kPortalAnswerMs = 5000;
+
+// The Open With under way: one at a time.
+QPointer<OpenWithRequest>& Active() {
+    static QPointer<OpenWithRequest> active;
+    return active;
+}
 
 #if HALVORY_HAVE_GIO
 QString FromUtf8(std::string_view text) {
@@ -81,12 +87,14 @@ void OpenWithRequest::AskPortal() {
         QStringLiteral("OpenFile"));
     call << ParentWindow(owner_) << QVariant::fromValue(descriptor)
          << QVariantMap{{QStringLiteral("ask"), true}, {QStringLiteral("handle_token"), token}};
-    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, kNoTimeout), this);
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, kPortalAnswerMs), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher] {
         watcher->deleteLater();
         const QDBusPendingReply<QDBusObjectPath> reply = *watcher;
         if (reply.isError()) {
-            // No portal, or none that offers a chooser: ours. The portal showed nothing.
+            // No portal, none that offers a chooser, or none that answered in time: ours. A
+            // late answer goes nowhere: the call's reply is dropped, its signal no longer heard.
+            if (reply.error().type() == QDBusError::NoReply) WithdrawPortalRequest();
             Unsubscribe();
             ShowOwnChooser();
             return;
@@ -98,6 +106,14 @@ void OpenWithRequest::AskPortal() {
             Subscribe(path);
         }
     });
+}
+
+void OpenWithRequest::WithdrawPortalRequest() {
+    if (requestPath_.isEmpty()) return;
+    QDBusConnection::sessionBus().call(
+        QDBusMessage::createMethodCall(kPortal, requestPath_, kRequestInterface,
+                                       QStringLiteral("Close")),
+        QDBus::NoBlock);
 }
 
 void OpenWithRequest::Subscribe(const QString& requestPath) {
@@ -135,6 +151,7 @@ void OpenWithRequest::ShowOwnChooser() {
         return;
     }
     auto* dialog = new QDialog(owner_ ? owner_->window() : nullptr);
+    chooser_ = dialog;
     dialog->setObjectName("OpenWith");
     dialog->setWindowTitle(QStringLiteral("Open With"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -148,16 +165,30 @@ void OpenWithRequest::ShowOwnChooser() {
     layout->addWidget(label);
     auto* list = new QListWidget(dialog);
     list->setObjectName("Applications");
+    // Qt's list takes no name from its label: a screen reader would say only "list".
+    list->setAccessibleName(prompt);
+    int firstUsable = -1;
     for (const desktop::Application& application : applications) {
         QString name = FromUtf8(application.name);
         if (application.isDefault) name += QStringLiteral(" (default)");
         auto* item = new QListWidgetItem(name, list);
         item->setData(Qt::UserRole, QByteArray::fromStdString(application.id));
+        if (!application.unusable.empty()) {
+            // Shown, so that the user sees why an application they expect cannot be chosen.
+            const QString reason =
+                QStringLiteral("cannot be used: ") + FromUtf8(application.unusable);
+            item->setText(name + QStringLiteral(" — ") + reason);
+            item->setToolTip(reason);
+            item->setFlags(item->flags() & ~(Qt::ItemIsEnabled | Qt::ItemIsSelectable));
+        } else if (firstUsable < 0) {
+            firstUsable = list->count() - 1;
+        }
     }
-    list->setCurrentRow(0);
+    list->setCurrentRow(firstUsable);
     label->setBuddy(list);
     layout->addWidget(list);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Open | QDialogButtonBox::Cancel, dialog);
+    buttons->button(QDialogButtonBox::Open)->setEnabled(firstUsable >= 0);
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
@@ -165,7 +196,7 @@ void OpenWithRequest::ShowOwnChooser() {
     connect(dialog, &QDialog::finished, this, [this, list](int result) {
         if (finished_) return;  // one launch, however many ways the dialog was accepted
         const QListWidgetItem* chosen = list->currentItem();
-        if (result != QDialog::Accepted || !chosen) {
+        if (result != QDialog::Accepted || !chosen || !(chosen->flags() & Qt::ItemIsEnabled)) {
             Finish(Opened::Yes);
             return;
         }
@@ -188,12 +219,27 @@ void OpenWithRequest::ShowOwnChooser() {
 void OpenWithRequest::Finish(Opened opened, const std::string& reason) {
     if (finished_) return;
     finished_ = true;
+    if (Active() == this) Active() = nullptr;
     deleteLater();
     if (owner_) done_(opened, reason);
 }
 
+void OpenWithRequest::Raise() {
+    if (!chooser_) return;
+    chooser_->raise();
+    chooser_->activateWindow();
+}
+
 void OpenWith(QWidget* owner, const std::string& nativePath, OpenWithDone done) {
+    if (OpenWithRequest* active = Active()) {
+        // The user is choosing already (or the portal is about to ask): that choice stands, and
+        // no second chooser comes up over it.
+        active->Raise();
+        done(Opened::Yes, {});
+        return;
+    }
     auto* request = new OpenWithRequest(owner, nativePath, std::move(done));
+    Active() = request;
     request->AskPortal();
 }
 

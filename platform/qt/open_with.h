@@ -22,6 +22,8 @@ using OpenWithDone =
 
 // Has the user choose an application for the file or folder at a Linux path, then opens it
 // with that one; done is called as ResultShell::OpenWith tells, unless `owner` is gone first.
+// One at a time: while one is under way another only brings its chooser to the front. A portal
+// that does not answer within a few seconds is taken as absent.
 void OpenWith(QWidget* owner, const std::string& nativePath, OpenWithDone done);
 
 // One Open With, from the portal's call to the application's launch; ends with its owner, and
@@ -36,6 +38,8 @@ public:
         : QObject(owner), owner_(owner), path_(std::move(path)), done_(std::move(done)) {}
 
     void AskPortal();
+    // Brings the program's own chooser to the front, when it shows one.
+    void Raise();
 
 public slots:
     // The portal's answer, on the request's object.
@@ -44,6 +48,8 @@ public slots:
 private:
     void Subscribe(const QString& requestPath);
     void Unsubscribe();
+    // Asks the portal to drop the request it was slow to answer for.
+    void WithdrawPortalRequest();
     void ShowOwnChooser();
     void Finish(Opened opened, const std::string& reason = {});
 
@@ -51,6 +57,7 @@ private:
     std::string path_;
     OpenWithDone done_;
     QString requestPath_;
+    QPointer<QWidget> chooser_;
     bool finished_ = false;
 };
 

@@ -9,6 +9,7 @@
 #include <QDBusPendingReply>
 #include <QDesktopServices>
 #include <QGuiApplication>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QUrl>
 #include <QWidget>
@@ -133,9 +134,20 @@ void ResultActions::OpenWith(const std::string& target,
 
 void ResultActions::ShowInFolder(const std::string& target,
                                  std::function<void(bool shown)> shown) {
-    const std::optional<std::string> native = NativeTarget(target);
+    ShowItemsInFolder({}, {target}, std::move(shown));
+}
+
+void ResultActions::ShowItemsInFolder(const std::string& /*folder*/,
+                                      const std::vector<std::string>& targets,
+                                      std::function<void(bool shown)> shown) {
+    QStringList urls;
+    for (const std::string& target : targets) {
+        if (const std::optional<std::string> native = NativeTarget(target)) {
+            urls.push_back(QString::fromLatin1(FileUrl(*native)));
+        }
+    }
     QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!native || !bus.isConnected()) {
+    if (urls.isEmpty() || !bus.isConnected()) {
         shown(false);
         return;
     }
@@ -146,13 +158,28 @@ void ResultActions::ShowInFolder(const std::string& target,
     QDBusMessage call = QDBusMessage::createMethodCall("org.freedesktop.FileManager1",
                                                        "/org/freedesktop/FileManager1",
                                                        "org.freedesktop.FileManager1", "ShowItems");
-    call << QStringList{QString::fromLatin1(FileUrl(*native))} << QString();
+    call << urls << QString();
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, kNoTimeout), owner_);
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
                      [watcher, shown = std::move(shown)] {
                          watcher->deleteLater();
                          shown(!watcher->isError());
                      });
+}
+
+void ResultActions::Confirm(const std::string& question, std::function<void(bool yes)> answered) {
+    // Window-modal and not waited for, as a problem told.
+    auto* box = new QMessageBox(QMessageBox::Question, kFormCaption, FromUtf8(question),
+                                QMessageBox::Yes | QMessageBox::No,
+                                owner_ ? owner_->window() : nullptr);
+    box->setObjectName("ResultQuestion");
+    box->setDefaultButton(QMessageBox::No);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(box, &QMessageBox::finished, box,
+                     [box, answered = std::move(answered)](int) {
+                         answered(box->clickedButton() == box->button(QMessageBox::Yes));
+                     });
+    box->open();
 }
 
 void ResultActions::Tell(const std::string& message) {

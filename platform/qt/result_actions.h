@@ -49,6 +49,9 @@ public:
     void OpenWith(const std::string& target,
                   std::function<void(Opened opened, const std::string& reason)> done) override;
     void ShowInFolder(const std::string& target, std::function<void(bool shown)> shown) override;
+    void ShowItemsInFolder(const std::string& folder, const std::vector<std::string>& targets,
+                           std::function<void(bool shown)> shown) override;
+    void Confirm(const std::string& question, std::function<void(bool yes)> answered) override;
     void Tell(const std::string& message) override;
 
 private:

@@ -1,7 +1,8 @@
 """A desktop file manager as the program sees it over D-Bus: owns org.freedesktop.FileManager1 on
 the session bus and writes the URIs of every ShowItems call, one a line, to a file, as the call
-comes. It answers at once, or only after DELAY seconds, or with an error; "answered" is written
-to RECORD_FILE.answered once it has answered.
+comes, and how many URIs each call held to RECORD_FILE.calls, one a line. It answers at once,
+or only after DELAY seconds, or with an error; "answered" is written to RECORD_FILE.answered
+once it has answered.
 
   fake_file_manager.py RECORD_FILE [--delay DELAY] [--fail]
 """
@@ -39,6 +40,8 @@ def on_call(connection, sender, path, interface, method, parameters, invocation)
     with open(record, "a") as out:
         for uri in uris:
             out.write("%s %s\n" % (method, uri))
+    with open(record + ".calls", "a") as out:
+        out.write("%d\n" % len(uris))
 
     def answer():
         if options.fail:

@@ -3,9 +3,11 @@ org.freedesktop.portal.Desktop on the session bus and, for every OpenFile call, 
 its own to RECORD_FOLDER holding, each ended by a NUL byte: the path the file descriptor it was
 handed names (readlink of /proc/self/fd), whether that descriptor is O_PATH, the "ask" option
 and the parent window. Then it answers as a portal does: the request's object path, and its
-Response signal with RESPONSE (0: opened, 1: dismissed, 2: failed).
+Response signal with RESPONSE (0: opened, 1: dismissed, 2: failed). With --answer-after it
+answers that many seconds late (-1: never), as a portal that hangs; a Close of the request is
+recorded as a file N.closed.
 
-  fake_portal.py RECORD_FOLDER [--response RESPONSE]
+  fake_portal.py RECORD_FOLDER [--response RESPONSE] [--answer-after SECONDS]
 """
 
 import argparse
@@ -27,10 +29,18 @@ INTERFACE = """
   </interface>
 </node>
 """
+REQUEST = """
+<node>
+  <interface name="org.freedesktop.portal.Request">
+    <method name="Close"/>
+  </interface>
+</node>
+"""
 
 parser = argparse.ArgumentParser()
 parser.add_argument("record")
 parser.add_argument("--response", type=int, default=0)
+parser.add_argument("--answer-after", type=float, default=0)
 options = parser.parse_args()
 loop = GLib.MainLoop()
 calls = 0
@@ -54,9 +64,25 @@ def on_call(connection, sender, path, interface, method, parameters, invocation)
     token = call_options.get("handle_token", "t%d" % calls)
     handle = "/org/freedesktop/portal/desktop/request/%s/%s" % (
         sender[1:].replace(".", "_"), token)
-    invocation.return_value(GLib.Variant("(o)", (handle,)))
-    connection.emit_signal(sender, handle, "org.freedesktop.portal.Request", "Response",
-                           GLib.Variant("(ua{sv})", (options.response, {})))
+    call = calls
+
+    def on_close(connection, sender, path, interface, method, parameters, invocation):
+        open(os.path.join(options.record, "%d.closed" % call), "wb").close()
+        invocation.return_value(None)
+
+    connection.register_object(handle, Gio.DBusNodeInfo.new_for_xml(REQUEST).interfaces[0],
+                               on_close, None, None)
+
+    def answer():
+        invocation.return_value(GLib.Variant("(o)", (handle,)))
+        connection.emit_signal(sender, handle, "org.freedesktop.portal.Request", "Response",
+                               GLib.Variant("(ua{sv})", (options.response, {})))
+        return False
+
+    if options.answer_after == 0:
+        answer()
+    elif options.answer_after > 0:
+        GLib.timeout_add(int(options.answer_after * 1000), answer)
 
 
 def on_property(connection, sender, path, interface, name):

@@ -13,6 +13,12 @@
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QTextLayout>
 #include <QTest>
 #include <QWindow>
 #include <algorithm>
@@ -187,6 +193,29 @@ private slots:
         QCOMPARE(title, QString("Folder Info for: C:\\sub\\"));
     }
 
+    // An answer far past the edit field's usual limit of 32,767 characters is taken whole: a cut
+    // one would search for another pattern (here every entry instead of the .txt files).
+    void aLongPastedAnswerIsTakenWhole() {
+        Program& p = *program_;
+        const QString answer = "C:\\" + QString(40000, '*') + ".txt";
+        QString taken;
+        WhenModal<InputPrompt>([&](InputPrompt& box) {
+            QGuiApplication::clipboard()->setText(answer);
+            PressKey(&box, Qt::Key_V, Qt::ControlModifier);
+            taken = box.AnswerField()->text();
+            QTest::keyClick(box.AnswerField(), Qt::Key_Return);
+        });
+        p.Command("mnuFindFiles")->trigger();
+
+        QCOMPARE(taken.size(), answer.size());
+        QCOMPARE(p.form.State().FileSpec.size(), std::size_t(answer.size()));
+        const std::vector<std::string> expected = {
+            "C:\\a.txt", "C:\\B.TXT", "C:\\sub\\c.txt", "C:\\sub\\deeper\\d.txt",
+            "C:\\bad\xff\\g.txt"};
+        QTRY_COMPARE(p.List()->RowCount(), std::int64_t(expected.size()));
+        QCOMPARE(Sorted(p.ShownLines()), Sorted(expected));
+    }
+
     void escapeStopsRunAndStillReachesTheFocusedControl() {
         Program& p = *program_;
         KeyRecorder focused;
@@ -339,6 +368,57 @@ private slots:
         const bool counted = icon == QMessageBox::NoIcon;
         QCOMPARE(p.toolkit.ListCount(), std::int64_t(counted ? 0 : 1));
         QCOMPARE(p.Command("mnuFolderInfo")->text(), QString("Folder &Info..."));
+    }
+
+    // A path of 5,000 characters in the Folder Info box: wrapped at any character (not after
+    // "C:" at its first backslash), in a box no larger than the screen, scrolling beyond it.
+    void aLongPathIsShownWhole() {
+        Program& p = *program_;
+        QString path = "C:\\";
+        while (path.size() < 5000) path += QString(99, QChar(char16_t(u'a' + path.size() / 100 % 26))) + "\\";
+        AnswerPrompt(path);
+        QString shown;
+        bool fits = false, wrapped = false, reachable = false;
+        WhenModal<QMessageBox>([&](QMessageBox& box) {
+            auto& ours = static_cast<qt::MessageBox&>(box);
+            QTest::qWait(50);
+            const QRect screen = box.screen()->availableGeometry();
+            fits = screen.contains(box.geometry()) && box.width() <= ours.WidthLimit();
+            if (QTextEdit* text = ours.LongText()) {
+                shown = text->toPlainText();
+                const QTextLayout* first = text->document()->firstBlock().layout();
+                wrapped = first->lineCount() > 1 && first->lineAt(0).textLength() > 10 &&
+                          text->horizontalScrollBar()->maximum() == 0;
+                reachable = text->verticalScrollBar()->maximum() > 0 ||
+                            text->document()->size().height() <= text->viewport()->height();
+            }
+            box.accept();
+        });
+        p.Command("mnuFolderInfo")->trigger();
+        QTRY_VERIFY(!shown.isEmpty());
+        QCOMPARE(shown, path);
+        QVERIFY(fits);
+        QVERIFY(wrapped);
+        QVERIFY(reachable);
+    }
+
+    // A title wider than the screen (the report of a long path) is shown whole in the box,
+    // above its totals, in a box no wider than the screen.
+    void aLongTitleIsShownWholeInTheBox() {
+        const QString title = "Folder Info for: C:\\" + QString(3000, 'x') + "\\";
+        const QString text = "Total folders: \t1\nTotal files: \t2";
+        qt::MessageBox box(program_->Window(), text, title, QMessageBox::NoIcon);
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        QVERIFY(box.LongTitle());
+        QCOMPARE(box.LongTitle()->toPlainText(), title);
+        QVERIFY(box.ColumnText() && box.ColumnText()->isVisible());
+        QVERIFY(box.width() <= box.WidthLimit());
+        QVERIFY(box.screen()->availableGeometry().contains(box.geometry()));
+        QCOMPARE(box.CopyText(), "---------------------------\n" + title +
+                                     "\n---------------------------\n" + text +
+                                     "\n---------------------------\nOK   \n"
+                                     "---------------------------\n");
     }
 
 private:

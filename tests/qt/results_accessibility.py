@@ -118,6 +118,19 @@ try:
     field = wait("the prompt's edit field", 20, lambda: find(app, pyatspi.ROLE_TEXT))
     if not field.name:
         fail("the prompt's edit field has no name")
+    # Its selected default reads whole, as a screen reader reads it: the selection's text, and
+    # the text attributes' runs, which a screen reader joins to find the line it speaks.
+    text = field.queryText()
+    wait("the default to be selected", 10, lambda: text.getNSelections() == 1)
+    start, end = text.getSelection(0)
+    if text.getText(start, end) != "*.exe":
+        fail("the selected default reads %r" % text.getText(start, end))
+    runs_end = 0
+    while runs_end < text.characterCount:
+        _, run_start, run_end = text.getAttributeRun(runs_end, False)
+        if run_end <= runs_end:
+            fail("the text attributes' run at %d is (%d, %d)" % (runs_end, run_start, run_end))
+        runs_end = run_end
     xdotool("type", "--delay", "20", pattern)
     xdotool("key", "Return")
 

@@ -6,7 +6,7 @@
 # handler registered for a test file type in a private XDG data folder; Shift+F10 opens the
 # context menu, its Copy Linux Path copies the rows' Linux paths, and its Open Containing Folder
 # asks the desktop's file manager (a stand-in on a session bus of the test's own) to show the
-# current row.
+# selected rows in their folder, in one call.
 # Usage: results_actions_test.sh PATH_TO_HALVORY
 set -euo pipefail
 program=$1
@@ -133,15 +133,20 @@ if ! poll 10 clipboard_is "$expected_native"; then
     echo "Copy Linux Path copied:"; clipboard; echo "expected:"; echo "$expected_native"; exit 1
 fi
 
-# Open Containing Folder (mnemonic F) has the file manager show the current row in its folder.
+# Open Containing Folder (mnemonic F) has the file manager show the selected rows in their
+# folder: one call with both.
 context_menu
 xdotool key --clearmodifiers f
-poll 10 test -s "$session_dir/shown" || true
-expected_shown_item="ShowItems file://$(native "$current" | sed 's/ /%20/g')"
-if [ "$(cat "$session_dir/shown" 2>/dev/null)" != "$expected_shown_item" ]; then
+poll 10 test -s "$session_dir/shown.calls" || true
+expected_shown_items=$(while read -r line; do
+    printf 'ShowItems file://%s\n' "$(native "$line" | sed 's/ /%20/g')"
+done <<<"$copied")
+if [ "$(cat "$session_dir/shown" 2>/dev/null)" != "$expected_shown_items" ] ||
+    [ "$(cat "$session_dir/shown.calls")" != 2 ]; then
     echo "the file manager was asked:"; cat "$session_dir/shown" 2>/dev/null
-    echo "expected: $expected_shown_item"; exit 1
+    echo "in calls of:"; cat "$session_dir/shown.calls" 2>/dev/null
+    echo "expected, in one call:"; echo "$expected_shown_items"; exit 1
 fi
 
 close_and_expect_clean_exit "$window" "$pid"
-echo "two rows copied, '$opened' opened, Linux paths copied and the folder shown from the context menu"
+echo "two rows copied, '$opened' opened, Linux paths copied and both shown in their folder from the context menu"

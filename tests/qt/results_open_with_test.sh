@@ -3,7 +3,8 @@
 # name holds a newline, a byte that is not UTF-8, a quote and "%20": with a stand-in desktop
 # portal on a session bus of the test's own, the portal is asked to let the user choose
 # (ask) and is handed a file descriptor that names exactly that file, and its answer that it
-# could not open it is told, where opened or dismissed is not; with no portal, the
+# could not open it is told, where opened or dismissed is not; a portal that never answers
+# or answers late is taken as absent within seconds (one call, one chooser, no late word); with no portal, the
 # program's own chooser lists the application registered for the type and opens the file with
 # it as exactly its own bytes; a file of a type no application takes gives the message.
 # Usage: results_open_with_test.sh PATH_TO_HALVORY
@@ -54,8 +55,11 @@ open_with() {
     context_menu w
 }
 
+# start_portal NAME RESPONSE [SECONDS]: a stand-in portal recording to portal-NAME, answering
+# RESPONSE, SECONDS late (-1: never).
 start_portal() {
-    "$python" "$here/fake_portal.py" "$session_dir/portal-$1" --response "$1" &
+    "$python" "$here/fake_portal.py" "$session_dir/portal-$1" --response "$2" \
+        --answer-after "${3:-0}" &
     portal=$!
     session_pids+=("$portal")
     for i in $(seq 100); do bus_has_portal && break; sleep 0.1; done
@@ -73,7 +77,7 @@ wait_until_idle "$pid"
 # dismissed (1) need no word; the chooser that could not open it (2) is told.
 shown_folder=$(p=${fixture//\//\\}; echo "C:$p")
 for response in 0 1 2; do
-    start_portal "$response"
+    start_portal "$response" "$response"
     open_with
     if ! wait_for_files "$session_dir/portal-$response" 1; then
         echo "the portal was not asked; the program said: $(message_box_text 1)"; exit 1
@@ -97,6 +101,41 @@ for response in 0 1 2; do
     fi
     stop_portal
 done
+
+# portal_calls NAME: how many calls the portal recorded.
+portal_calls() { find "$session_dir/portal-$1" -type f ! -name '*.part' ! -name '*.closed' | wc -l; }
+choosers() { xdotool search --onlyvisible --name '^Open With$' 2>/dev/null | wc -l; }
+dismiss_chooser() {
+    focus_window "$1"
+    xdotool key --clearmodifiers Escape
+    wait_for_no_window '^Open With$'
+}
+
+# A portal that never answers is taken as absent within seconds: the program's own chooser comes
+# up, and the portal's request is withdrawn. A second Open With meanwhile asks no second time.
+start_portal silent 0 -1
+open_with
+wait_for_files "$session_dir/portal-silent" 1 || { echo "the silent portal was not asked"; exit 1; }
+open_with
+chooser=$(wait_for_window '^Open With$') || { echo "no chooser after a portal that never answers"; exit 1; }
+[ "$(portal_calls silent)" -eq 1 ] || { echo "the portal was asked $(portal_calls silent) times"; exit 1; }
+[ "$(choosers)" -eq 1 ] || { echo "$(choosers) choosers are shown"; exit 1; }
+poll 10 test -e "$session_dir/portal-silent/1.closed" || { echo "the portal's request was not withdrawn"; exit 1; }
+dismiss_chooser "$chooser"
+told=$(message_box_text 1)
+[ -z "$told" ] || { echo "a dismissed chooser was followed by: $told"; exit 1; }
+stop_portal
+
+# A portal that answers late (that it failed, after 7 s) is not heard: one chooser, no word.
+start_portal late 2 7
+open_with
+chooser=$(wait_for_window '^Open With$') || { echo "no chooser after a portal that answers late"; exit 1; }
+sleep 4
+[ "$(choosers)" -eq 1 ] || { echo "$(choosers) choosers are shown"; exit 1; }
+told=$(message_box_text 1)
+[ -z "$told" ] || { echo "the late answer was told: $told"; exit 1; }
+dismiss_chooser "$chooser"
+stop_portal
 
 # No portal: the program's own chooser, its first entry the type's application.
 open_with

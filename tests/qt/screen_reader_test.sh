@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The real program under a virtual X server with Orca, the screen reader, in a session bus of
-# the test's own; what Orca says is read from a stand-in speech server. A Find Files run of
-# 100,000 results chosen on the menu bar by keyboard: its end is spoken once with no key
-# pressed (the list and the summary); each key then speaks the row it reaches and its place
-# ("1 of 100000", position speaking on), Shift and Ctrl+A how many rows are selected, Ctrl+Space
-# whether the row is selected now, the Menu key the context menu's first item.
+# the test's own; what Orca says is read from a stand-in speech server. The Find Files prompt's
+# selected default is read whole. A Find Files run of 100,000 results chosen on the menu bar by
+# keyboard: its end is spoken once with no key pressed (the list and the summary); each key
+# then speaks the row it reaches and its place ("1 of 100000", position speaking on), Shift and
+# Ctrl+A how many rows are selected, Ctrl+Space whether the row is selected now, the Menu key
+# the context menu's first item.
 # Usage: screen_reader_test.sh PATH_TO_HALVORY
 set -euo pipefail
 program=$(realpath "$1")
@@ -61,6 +62,15 @@ fail() { echo "$1"; echo "Orca said:"; sed 's/^/  /' "$speech"; exit 1; }
 poll 30 said 'Screen reader on' || fail "Orca did not start"
 start_program "$program"
 poll 20 said 'Halvory frame' || fail "Orca did not see the window"
+
+# The prompt's selected default is read whole, once no key typed into it cuts its reading short.
+xdotool key --clearmodifiers F10
+xdotool key --clearmodifiers Return
+focus_window "$(wait_for_window '^Find File\(s\)$')"
+poll 20 said '*.exe selected' || fail "the prompt's default was not read whole"
+xdotool key --clearmodifiers Escape
+wait_for_no_window '^Find File\(s\)$' || fail "the prompt did not close on Escape"
+focus_window "$window"
 
 summary="Find File(s): $rows items found matching \"~/many/*.txt\""
 folder='C:'${home//\//\\}'\many\d'

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <string>
@@ -48,6 +49,19 @@ public:
         pendingChoice = std::move(done);
     }
     void Tell(const std::string& message) override { calls.push_back("tell " + message); }
+    void ShowItemsInFolder(const std::string& folder, const std::vector<std::string>& targets,
+                           std::function<void(bool)> shown) override {
+        std::string call = "show in " + folder + ":";
+        for (const std::string& target : targets) call += " " + target;
+        calls.push_back(call);
+        pendingShows.push_back(std::move(shown));
+    }
+    void Confirm(const std::string& question, std::function<void(bool)> answered) override {
+        calls.push_back("ask " + question);
+        answered(confirms);
+    }
+    std::vector<std::function<void(bool)>> pendingShows;
+    bool confirms = true;
 };
 
 std::string OpenTargetOf(const char* line) { return OpenTarget(line); }
@@ -187,6 +201,60 @@ TEST(ResultCommands, TheFolderFallbackThatFailsIsTold) {
     shell.openAnswer = ResultShell::Opened::NoApplication;
     shell.pendingShow(false);
     EXPECT_EQ(shell.calls.back(), "tell Cannot open “C:\\a\\”: no application is set to open it.");
+}
+
+// Open Containing Folder on a selection: a folder a window, its selected entries selected in it,
+// in the order of the selection; what is gone told once; a drive root opened itself.
+TEST(ResultCommands, ShowInFoldersShowsEachFolderOnceWithItsEntries) {
+    RecordingShell shell;
+    shell.presence[R"(C:\c\gone.txt)"] = ResultShell::Presence::Gone;
+    shell.presence[R"(C:\c\gone2.txt)"] = ResultShell::Presence::Gone;
+    ShowResultsInFolders({R"(C:\a\1.txt)", R"(C:\b\2.txt)", R"(C:\a\3.txt)", R"(C:\a\1.txt)",
+                          R"(C:\c\gone.txt)", R"(C:\c\gone2.txt)", R"(C:\a\..)", R"(C:\b\d\.)"},
+                         shell);
+    const std::vector<std::string> shown = {
+        R"(show in C:\a\: C:\a\1.txt C:\a\3.txt)",
+        R"(show in C:\b\: C:\b\2.txt C:\b\d)",
+        R"(open C:\)",
+    };
+    std::vector<std::string> calls;
+    for (const std::string& call : shell.calls) {
+        if (!call.starts_with("locate ")) calls.push_back(call);
+    }
+    ASSERT_EQ(calls.size(), 4u);
+    EXPECT_EQ(calls[0],
+              "tell Cannot show “C:\\c\\gone.txt” and 1 more: they no longer exist or cannot be "
+              "reached.");
+    EXPECT_EQ(std::vector<std::string>(calls.begin() + 1, calls.end()), shown);
+    // A file manager that cannot show them: their folder is opened instead.
+    ASSERT_EQ(shell.pendingShows.size(), 2u);
+    shell.pendingShows[1](false);
+    shell.pendingShows[0](true);
+    EXPECT_EQ(shell.calls.back(), R"(open C:\b\)");
+}
+
+TEST(ResultCommands, ShowInFoldersAsksFirstPastItsBound) {
+    for (const std::size_t folders : {kFoldersShownUnasked, kFoldersShownUnasked + 1}) {
+        for (const bool yes : {true, false}) {
+            std::vector<std::string> lines;
+            for (std::size_t i = 0; i < folders; ++i) {
+                lines.push_back("C:\\f" + std::to_string(i) + "\\x.txt");
+            }
+            RecordingShell shell;
+            shell.confirms = yes;
+            ShowResultsInFolders(std::vector<std::string_view>(lines.begin(), lines.end()), shell);
+            const bool asked = std::find(shell.calls.begin(), shell.calls.end(),
+                                         "ask " + ManyFoldersQuestion(folders)) != shell.calls.end();
+            EXPECT_EQ(asked, folders > kFoldersShownUnasked) << folders;
+            EXPECT_EQ(shell.pendingShows.size(), !asked || yes ? folders : 0u) << folders;
+        }
+    }
+}
+
+TEST(ResultCommands, ShowInFoldersOfOneLineIsShowInFolder) {
+    RecordingShell shell;
+    ShowResultsInFolders({R"(C:\a\b.txt)"}, shell);
+    EXPECT_EQ(shell.calls, (std::vector<std::string>{R"(locate C:\a\b.txt)", R"(show C:\a\b.txt)"}));
 }
 
 }  // namespace

@@ -30,9 +30,17 @@ TEST(ShellWord, PlainWhereEveryShellTakesThePathAsItIs) {
         {"/a/b-c_d.e+f,g:h@i%j", "/a/b-c_d.e+f,g:h@i%j"},
         {"/x/%20", "/x/%20"},
         {"/a=b/~c", "/a=b/~c"},
+        {"/a/b:c=d", "/a/b:c=d"},
         // zsh expands a word that begins with "=" or "~".
         {"=ls", "'=ls'"},
         {"~root", "'~root'"},
+        // After ":" in an assignment's value both shells expand "~", zsh "=cmd" too; bash
+        // expands "~" after "=" in an argument that looks like an assignment.
+        {"/tmp/a:~root", "'/tmp/a:~root'"},
+        {"/tmp/a:~", "'/tmp/a:~'"},
+        {"/tmp/a:=ls", "'/tmp/a:=ls'"},
+        {"/a=~root", "'/a=~root'"},
+        {"a=~root", "'a=~root'"},
         {"", "''"},
         {"/a b", "'/a b'"},
         {"/a\\b", "'/a\\b'"},
@@ -75,18 +83,19 @@ struct ShellRun {
     std::string out;
 };
 
-// Runs `bash -c script` and reads what it writes.
-ShellRun Bash(const std::string& script) {
+// Runs `shell -c script` and reads what it writes.
+ShellRun RunShell(const std::string& shell, const std::string& script) {
     int pipe_ends[2];
     if (::pipe(pipe_ends) != 0) return {};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, pipe_ends[0]);
-    std::string program = "bash", dashC = "-c", text = script;
-    char* argv[] = {program.data(), dashC.data(), text.data(), nullptr};
+    std::string program = shell, noRc = shell == "zsh" ? "-f" : "--norc", dashC = "-c",
+                text = script;
+    char* argv[] = {program.data(), noRc.data(), dashC.data(), text.data(), nullptr};
     pid_t pid = -1;
-    const int spawned = posix_spawnp(&pid, "bash", &actions, nullptr, argv, environ);
+    const int spawned = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
     ::close(pipe_ends[1]);
     ShellRun run;
@@ -100,27 +109,40 @@ ShellRun Bash(const std::string& script) {
     return run;
 }
 
-// Each name made in a folder, its quoted path handed to bash: bash reaches that file, reads
-// the path back byte for byte, and runs nothing the name holds.
-TEST(ShellWord, BashReachesEveryHostileNameAsItIs) {
+bool Installed(const std::string& shell) {
+    return RunShell(shell, "exit 0").status == 0;
+}
+
+// Each name made in a folder, its quoted path handed to bash and zsh as an argument and as an
+// assignment's value: each shell reaches that file, reads the path back byte for byte, and runs
+// nothing the name holds.
+TEST(ShellWord, BashAndZshReachEveryHostileNameAsItIs) {
     const std::vector<std::string> names = {
         "%", "%20", "#", "?", "new\nline", "tab\there", "-leading", "$(touch x)", "`touch x`",
         "it's", "\"quoted\"", "a;b", "echo \\c cut", "bad\xFF\xFE", "back\\slash", "x.desktop",
-        std::string(255, 'n'), "*", "~", "sp ace", "\xC3\x84rger",
+        std::string(255, 'n'), "*", "~", "sp ace", "\xC3\x84rger", "a:~root", "a:~", "a:=ls",
+        "a:~+", "b=~root", "c:=",
     };
     testing::TempTree tree;
     const std::string root = tree.Root().string();
-    for (const std::string& name : names) {
-        const std::string path = root + "/" + name;
-        std::ofstream(path).put('x');
-        ASSERT_TRUE(std::filesystem::exists(path)) << name;
-        const std::string word = ShellWord(path);
-        EXPECT_EQ(word.find('\n'), std::string::npos) << word;
-        const ShellRun run =
-            Bash("cd " + ShellWord(root) + " || exit 3\ntest -e " + word + " || exit 1\n" +
-                 "printf %s " + word + "\ntest -e x && exit 2\nexit 0");
-        EXPECT_EQ(run.status, 0) << word;
-        EXPECT_EQ(run.out, path) << word;
+    for (const std::string shell : {"bash", "zsh"}) {
+        if (!Installed(shell)) {
+            ADD_FAILURE() << shell << " is not installed (tools/install-deps)";
+            continue;
+        }
+        for (const std::string& name : names) {
+            const std::string path = root + "/" + name;
+            std::ofstream(path).put('x');
+            ASSERT_TRUE(std::filesystem::exists(path)) << name;
+            const std::string word = ShellWord(path);
+            EXPECT_EQ(word.find('\n'), std::string::npos) << word;
+            const ShellRun run = RunShell(
+                shell, "cd " + ShellWord(root) + " || exit 3\ntest -e " + word + " || exit 1\n" +
+                           "X=" + word + "\ntest -e \"$X\" || exit 4\n" + "printf %s " + word +
+                           "\nprintf '\\n%s' \"$X\"\ntest -e x && exit 2\nexit 0");
+            EXPECT_EQ(run.status, 0) << shell << ": " << word;
+            EXPECT_EQ(run.out, path + "\n" + path) << shell << ": " << word;
+        }
     }
 }
 
