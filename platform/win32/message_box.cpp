@@ -144,9 +144,12 @@ void FitTextHeight(HWND box, const std::wstring* wholeTitle, const std::wstring*
     RECT work, laidOut;
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
     GetWindowRect(box, &laidOut);
-    if (laidOut.bottom - laidOut.top <= work.bottom - work.top &&
+    const bool titled = wholeTitle != nullptr && !wholeTitle->empty();
+    // A box that fits is left as the system laid it out; one with its title in its text,
+    // which Wine lays out for more lines than it shows, is made no taller than they need.
+    if (!titled && laidOut.bottom - laidOut.top <= work.bottom - work.top &&
         laidOut.right - laidOut.left <= work.right - work.left) {
-        return;  // a box that fits is left as the system laid it out
+        return;
     }
     RECT area;
     GetWindowRect(text, &area);
@@ -161,8 +164,7 @@ void FitTextHeight(HWND box, const std::wstring* wholeTitle, const std::wstring*
     if (wholeText != nullptr) {
         const std::wstring fitted = BoxBody(dc, wholeTitle != nullptr ? *wholeTitle : L"",
                                             *wholeText, area.right - area.left,
-                                            BoxTextHeight(work, wholeTitle != nullptr &&
-                                                                    !wholeTitle->empty()));
+                                            BoxTextHeight(work, titled));
         if (fitted != shown) {
             shown = fitted;
             SetWindowTextW(text, shown.c_str());
