@@ -22,6 +22,8 @@
 #include "results/result_commands.h"
 #include "tests/support/temp_tree.h"
 #include "tests/win32/wide_files.h"
+#include "window/form_design.h"
+#include "window/message_box_copy.h"
 
 namespace halvory::testing {
 namespace {
@@ -535,6 +537,15 @@ TEST_F(ResultListTest, OpenContainingFolderOfManyFoldersAsksFirst) {
         EXPECT_NE(GetDlgItem(box, IDNO), nullptr);
         EXPECT_EQ(GetDlgItem(box, IDOK), nullptr);
         EXPECT_TRUE(window_.shell.FoldersShown().empty()) << "shown before the answer";
+        if (!yes) {
+            // Ctrl+C copies the question with both its buttons, as Windows does.
+            SetClipboardText(L"before");
+            window_.KeyNoWait('C', kCtrl);
+            ASSERT_TRUE(WaitUntil([] { return ClipboardText() != L"before"; }));
+            EXPECT_EQ(ClipboardText(), win32::Wide(MessageBoxCopyText(
+                                           kFormCaption, results::ManyFoldersQuestion(count),
+                                           {"Yes", "No"}, "\r\n")));
+        }
         window_.AnswerMessageBox(box, yes ? IDYES : IDNO);
         if (!yes) {
             // Enter is a barrier: once its Open is recorded, the No has been carried out.
