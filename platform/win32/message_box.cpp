@@ -15,12 +15,15 @@
 #include <climits>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace halvory::win32 {
 namespace {
 
 struct OpenBox {
     std::string_view text, title;
+    // The title is wider than the box can be, and is shown whole at the top of the text too.
+    bool titleInText = false;
     HWND box = nullptr;
     HHOOK activation = nullptr, keyboard = nullptr;
 };
@@ -94,8 +97,29 @@ int FitTitle(HWND box, const std::wstring& title) {
 }
 
 // The most a box's text may take of the work area's height, the caption and the buttons apart.
-int BoxTextHeight(const RECT& work) {
+// A title shown in the text may take the box to the work area's height, its caption, margins
+// and buttons apart: no part of the title is shown anywhere else.
+int BoxTextHeight(const RECT& work, bool titleInText) {
+    if (titleInText) return (work.bottom - work.top) - 8 * GetSystemMetrics(SM_CYCAPTION);
     return (work.bottom - work.top) * 3 / 4 - 4 * GetSystemMetrics(SM_CYCAPTION);
+}
+
+// What the box's text control shows, inside width and height in the font selected into dc
+// (text_fit.h): the text, and above it, where the caption cannot hold it, the whole title,
+// broken alike. The title takes what the text leaves, a third of the height at least.
+std::wstring BoxBody(HDC dc, const std::wstring& title, const std::wstring& text, int width,
+                     int height) {
+    if (title.empty()) return FittedText(dc, text, width, height);
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    const int line = std::max<int>(1, metrics.tmHeight);
+    const std::wstring fittedText = FittedText(dc, text, width, height * 2 / 3);
+    RECT needed{0, 0, width, 0};
+    DrawTextW(dc, fittedText.c_str(), static_cast<int>(fittedText.size()), &needed,
+              DT_LEFT | DT_EXPANDTABS | DT_WORDBREAK | DT_CALCRECT | DT_NOPREFIX);
+    const int textHeight = std::max<int>(line, needed.bottom - needed.top);
+    const int titleHeight = std::max<int>(height / 3, height - textHeight - line);
+    return FittedText(dc, title, width, titleHeight) + L"\r\n\r\n" + fittedText;
 }
 
 // The box's text control: the static that is not its icon.
@@ -114,15 +138,18 @@ HWND TextControl(HWND box) {
 // box made no taller than that text needs, and placed inside the work area. Wine gives a text
 // of long lines less width than they were broken for, and wraps each again, so that a long
 // path's box would reach far below the screen with its button.
-void FitTextHeight(HWND box, const std::wstring* wholeText) {
+void FitTextHeight(HWND box, const std::wstring* wholeTitle, const std::wstring* wholeText) {
     const HWND text = TextControl(box);
     if (text == nullptr) return;
     RECT work, laidOut;
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
     GetWindowRect(box, &laidOut);
-    if (laidOut.bottom - laidOut.top <= work.bottom - work.top &&
+    const bool titled = wholeTitle != nullptr && !wholeTitle->empty();
+    // A box that fits is left as the system laid it out; one with its title in its text,
+    // which Wine lays out for more lines than it shows, is made no taller than they need.
+    if (!titled && laidOut.bottom - laidOut.top <= work.bottom - work.top &&
         laidOut.right - laidOut.left <= work.right - work.left) {
-        return;  // a box that fits is left as the system laid it out
+        return;
     }
     RECT area;
     GetWindowRect(text, &area);
@@ -135,8 +162,9 @@ void FitTextHeight(HWND box, const std::wstring* wholeText) {
     // Broken again at the width the box gave its text, which may be less than it was
     // broken for.
     if (wholeText != nullptr) {
-        const std::wstring fitted =
-            FittedText(dc, *wholeText, area.right - area.left, BoxTextHeight(work));
+        const std::wstring fitted = BoxBody(dc, wholeTitle != nullptr ? *wholeTitle : L"",
+                                            *wholeText, area.right - area.left,
+                                            BoxTextHeight(work, titled));
         if (fitted != shown) {
             shown = fitted;
             SetWindowTextW(text, shown.c_str());
@@ -194,9 +222,16 @@ void Fit(HWND box) {
         if (PropertyOf(box, kFittedWidth) == 0) {
             const OpenBox* open = openBox;
             const std::wstring whole = open != nullptr ? Wide(open->text) : std::wstring();
-            FitTextHeight(box, open != nullptr ? &whole : nullptr);
+            const std::wstring title =
+                open != nullptr && open->titleInText ? Wide(open->title) : std::wstring();
+            FitTextHeight(box, &title, open != nullptr ? &whole : nullptr);
         }
-        const std::intptr_t wanted = FitTitle(box, TitleOf(box));
+        // A title shown whole in the text gains nothing from a box as wide as the work area.
+        RECT frame;
+        GetWindowRect(box, &frame);
+        const std::intptr_t wanted = openBox != nullptr && openBox->titleInText
+                                         ? frame.right - frame.left
+                                         : FitTitle(box, TitleOf(box));
         SetPropW(box, kFittedWidth, reinterpret_cast<HANDLE>(wanted));
     } catch (...) {
         // The box keeps its own width.
@@ -240,9 +275,17 @@ LRESULT CALLBACK FittingBox(HWND box, UINT message, WPARAM wParam, LPARAM lParam
 }
 
 void CopyBox(const OpenBox& open) {
-    wchar_t button[64] = L"OK";
-    if (open.box != nullptr) GetDlgItemTextW(open.box, IDOK, button, 64);
-    const std::string copy = MessageBoxCopyText(open.title, open.text, {Utf8(button)}, "\r\n");
+    // Its buttons in the order the box shows them (Yes, No).
+    std::vector<std::string> buttons;
+    for (HWND child = open.box != nullptr ? GetWindow(open.box, GW_CHILD) : nullptr; child;
+         child = GetWindow(child, GW_HWNDNEXT)) {
+        if (!IsButton(child)) continue;
+        wchar_t button[64] = L"";
+        GetWindowTextW(child, button, 64);
+        buttons.push_back(Utf8(button));
+    }
+    if (buttons.empty()) buttons.push_back("OK");
+    const std::string copy = MessageBoxCopyText(open.title, open.text, buttons, "\r\n");
     PutOnClipboard(reinterpret_cast<std::intptr_t>(open.box), Wide(copy));
 }
 
@@ -278,9 +321,10 @@ LRESULT CALLBACK OnKey(int code, WPARAM wParam, LPARAM lParam) {
 }
 
 // The text as the box shows it, inside the work area (text_fit.h): the box is as wide as its
-// longest line, and a long path would put it and its button off the screen. Ctrl+C copies the
-// whole text.
-std::wstring FittedForBox(const std::wstring& text) {
+// longest line, and a long path would put it and its button off the screen. A title given
+// (one too wide for any caption) is shown whole above it. Ctrl+C copies the whole text and
+// the title once.
+std::wstring FittedForBox(const std::wstring& title, const std::wstring& text) {
     RECT work;
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
     NONCLIENTMETRICSW metrics{};
@@ -290,11 +334,11 @@ std::wstring FittedForBox(const std::wstring& text) {
     // the caption and the row of buttons.
     const int width = (work.right - work.left) * 9 / 10 - GetSystemMetrics(SM_CXICON) -
                       4 * GetSystemMetrics(SM_CXFRAME) - 48;
-    const int height = BoxTextHeight(work);
+    const int height = BoxTextHeight(work, !title.empty());
     const HFONT font = CreateFontIndirectW(&metrics.lfMessageFont);
     const HDC dc = GetDC(nullptr);
     const HGDIOBJ old = SelectObject(dc, font);
-    std::wstring fitted = FittedText(dc, text, width, height);
+    std::wstring fitted = BoxBody(dc, title, text, width, height);
     SelectObject(dc, old);
     ReleaseDC(nullptr, dc);
     DeleteObject(font);
@@ -311,8 +355,14 @@ int ShowMessageBox(std::intptr_t owner, std::string_view text, std::string_view 
     if (owner != 0 && IsIconic(reinterpret_cast<HWND>(owner))) {
         ShowWindow(reinterpret_cast<HWND>(owner), SW_RESTORE);
     }
-    const std::wstring wideText = FittedForBox(Wide(text)), wideTitle = Wide(title);
-    OpenBox open{text, title};
+    const std::wstring wideTitle = Wide(title);
+    RECT work;
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    // A caption does not wrap: a title wider than the box can be would be cut.
+    const bool titleInText = TitleWidth(nullptr, wideTitle) > work.right - work.left;
+    const std::wstring wideText =
+        FittedForBox(titleInText ? wideTitle : std::wstring(), Wide(text));
+    OpenBox open{text, title, titleInText};
     OpenBox* outer = openBox;
     openBox = &open;
     const DWORD thread = GetCurrentThreadId();

@@ -13,6 +13,7 @@
 #include <shellapi.h>
 
 #include <utility>
+#include <vector>
 
 namespace halvory::win32 {
 
@@ -41,6 +42,20 @@ void ResultActions::ShowInFolder(const std::string& target,
                                     std::function<void(bool shown)> shown) {
     // The shell's call returns once the folder is shown: the answer comes at once.
     shown(shell_.ShowItemInFolder(Wide(target)));
+}
+
+void ResultActions::ShowItemsInFolder(const std::string& folder,
+                                      const std::vector<std::string>& targets,
+                                      std::function<void(bool shown)> shown) {
+    std::vector<std::wstring> paths;
+    paths.reserve(targets.size());
+    for (const std::string& target : targets) paths.push_back(Wide(target));
+    shown(shell_.ShowItemsInFolder(Wide(folder), paths));
+}
+
+void ResultActions::Confirm(const std::string& question, std::function<void(bool yes)> answered) {
+    answered(ShowMessageBox(owner_, question, kFormCaption,
+                            MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES);
 }
 
 void ResultActions::OpenWith(const std::string& target,

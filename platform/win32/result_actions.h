@@ -29,6 +29,10 @@ public:
     Presence Locate(const std::string& target) override;
     Opened Open(const std::string& target, std::string& reason) override;
     void ShowInFolder(const std::string& target, std::function<void(bool shown)> shown) override;
+    void ShowItemsInFolder(const std::string& folder, const std::vector<std::string>& targets,
+                           std::function<void(bool shown)> shown) override;
+    // A Yes/No box over the window, No its default.
+    void Confirm(const std::string& question, std::function<void(bool yes)> answered) override;
     void OpenWith(const std::string& target,
                   std::function<void(Opened opened, const std::string& reason)> done) override;
     void Tell(const std::string& message) override;

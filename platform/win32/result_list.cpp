@@ -395,7 +395,11 @@ void ResultList::Carry(results::ResultCommand command) {
     switch (command) {
         case results::ResultCommand::Open: OpenCurrent(); break;
         case results::ResultCommand::OpenContainingFolder:
-            if (const int row = CurrentRow(list_); row >= 0) {
+            // As Copy does, on the selected rows; on the current row where none is selected.
+            if (const std::vector<std::string> lines = SelectedLines(); !lines.empty()) {
+                results::ShowResultsInFolders(
+                    std::vector<std::string_view>(lines.begin(), lines.end()), actions_);
+            } else if (const int row = CurrentRow(list_); row >= 0) {
                 results::ShowResultInFolder(Line(row), actions_);
             }
             break;

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace halvory::win32 {
 
@@ -180,6 +181,25 @@ bool ShowByWineExplorer(const std::wstring& path) {
     return shown;
 }
 
+// Whether Wine's shell would take the path for another (it expands %VAR% in it) or cannot
+// hold it (past MAX_PATH).
+bool NeedsWineExplorer(const std::wstring& path) {
+    return Expanded(path) != path || path.size() >= MAX_PATH;
+}
+
+// The entry's absolute item id list, to be freed with CoTaskMemFree; null where the shell's
+// namespace cannot name it. A path past MAX_PATH is named by its short form.
+PIDLIST_ABSOLUTE ItemOf(const std::wstring& path) {
+    PIDLIST_ABSOLUTE item = nullptr;
+    if (SUCCEEDED(SHParseDisplayName(path.c_str(), nullptr, &item, 0, nullptr))) return item;
+    const std::wstring named = ShellPath(path);
+    if (named.empty() || named == path ||
+        FAILED(SHParseDisplayName(named.c_str(), nullptr, &item, 0, nullptr))) {
+        return nullptr;
+    }
+    return item;
+}
+
 }  // namespace
 
 std::intptr_t WindowsShell::OpenItem(WindowHandle owner, const std::wstring& path) {
@@ -196,22 +216,50 @@ std::intptr_t WindowsShell::OpenItem(WindowHandle owner, const std::wstring& pat
 
 bool WindowsShell::ShowItemInFolder(const std::wstring& path) {
     InitialiseCom();
-    if (UnderWine() && (Expanded(path) != path || path.size() >= MAX_PATH)) {
-        return ShowByWineExplorer(path);
-    }
-    PIDLIST_ABSOLUTE item = nullptr;
-    if (FAILED(SHParseDisplayName(path.c_str(), nullptr, &item, 0, nullptr))) {
-        const std::wstring named = ShellPath(path);
-        if (named.empty() || named == path ||
-            FAILED(SHParseDisplayName(named.c_str(), nullptr, &item, 0, nullptr))) {
-            return false;
-        }
-    }
+    if (UnderWine() && NeedsWineExplorer(path)) return ShowByWineExplorer(path);
+    PIDLIST_ABSOLUTE item = ItemOf(path);
+    if (item == nullptr) return false;
     // With no child items, the folder's own identifier names the one item to select. S_FALSE
     // is a call that showed nothing.
     const HRESULT result = SHOpenFolderAndSelectItems(item, 0, nullptr, 0);
     CoTaskMemFree(item);
     return result == S_OK;
+}
+
+bool WindowsShell::ShowItemsInFolder(const std::wstring& folder,
+                                     const std::vector<std::wstring>& paths) {
+    if (paths.empty()) return false;
+    if (paths.size() == 1) return ShowItemInFolder(paths.front());
+    InitialiseCom();
+    // Wine's Explorer selects one entry of the folder it is started on: the first. A folder
+    // of the selection is shown in one window however its entries are reached.
+    if (UnderWine() && (NeedsWineExplorer(folder) ||
+                        std::any_of(paths.begin(), paths.end(), NeedsWineExplorer))) {
+        return ShowByWineExplorer(paths.front());
+    }
+    // Each entry as a child of the folder: the last identifier of its own absolute list, where
+    // that list's parent is the folder's, taken from the first entry's list so that both are
+    // spelt alike (an entry gone meanwhile is left out).
+    std::vector<PIDLIST_ABSOLUTE> items;
+    for (const std::wstring& path : paths) {
+        if (const PIDLIST_ABSOLUTE item = ItemOf(path)) items.push_back(item);
+    }
+    if (items.empty()) return false;
+    const PIDLIST_ABSOLUTE folderItem = ILClone(items.front());
+    std::vector<PCUITEMID_CHILD> children;
+    if (folderItem != nullptr && ILRemoveLastID(folderItem)) {
+        for (const PIDLIST_ABSOLUTE item : items) {
+            if (ILIsParent(folderItem, item, TRUE)) children.push_back(ILFindLastID(item));
+        }
+    }
+    // S_FALSE is a call that showed nothing.
+    const bool shown =
+        !children.empty() &&
+        SHOpenFolderAndSelectItems(folderItem, static_cast<UINT>(children.size()),
+                                   children.data(), 0) == S_OK;
+    for (const PIDLIST_ABSOLUTE item : items) CoTaskMemFree(item);
+    ILFree(folderItem);
+    return shown;
 }
 
 long WindowsShell::OpenWithDialog(WindowHandle owner, const std::wstring& path) {

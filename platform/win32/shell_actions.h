@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/window_toolkit.h"
 
@@ -20,6 +21,10 @@ public:
     // Shows the folder that holds the path with the path's entry selected; false when the
     // shell could not.
     virtual bool ShowItemInFolder(const std::wstring& path) = 0;
+    // Shows the folder (a path ending in a backslash) once, with the entries at the paths, all
+    // in it, selected; false when the shell could not.
+    virtual bool ShowItemsInFolder(const std::wstring& folder,
+                                   const std::vector<std::wstring>& paths) = 0;
     // The shell's Open With dialog for the item at the path, owned by the window, which opens
     // the item with the application chosen: an HRESULT, S_OK once it is opened,
     // HRESULT_FROM_WIN32(ERROR_CANCELLED) when the dialog was dismissed.
@@ -36,6 +41,8 @@ public:
 
     std::intptr_t OpenItem(WindowHandle owner, const std::wstring& path) override;
     bool ShowItemInFolder(const std::wstring& path) override;
+    bool ShowItemsInFolder(const std::wstring& folder,
+                           const std::vector<std::wstring>& paths) override;
     long OpenWithDialog(WindowHandle owner, const std::wstring& path) override;
 
 private:

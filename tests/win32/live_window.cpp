@@ -65,6 +65,18 @@ bool RecordingShell::ShowItemInFolder(const std::wstring& path) {
     return showReply;
 }
 
+bool RecordingShell::ShowItemsInFolder(const std::wstring& folder,
+                                       const std::vector<std::wstring>& paths) {
+    std::lock_guard lock(mutex_);
+    foldersShown_.push_back({folder, paths});
+    return showReply;
+}
+
+std::vector<RecordingShell::FolderShown> RecordingShell::FoldersShown() const {
+    std::lock_guard lock(mutex_);
+    return foldersShown_;
+}
+
 long RecordingShell::OpenWithDialog(WindowHandle, const std::wstring& path) {
     std::lock_guard lock(mutex_);
     openedWith_.push_back(path);
@@ -401,8 +413,8 @@ std::wstring LiveWindow::MessageBoxText(HWND box) {
     return text;
 }
 
-void LiveWindow::CloseMessageBox(HWND box) const {
-    PostMessageA(box, WM_COMMAND, IDOK, 0);
+void LiveWindow::AnswerMessageBox(HWND box, int button) const {
+    PostMessageA(box, WM_COMMAND, static_cast<WPARAM>(button), 0);
     WaitUntil([&] { return !IsWindow(box) || !IsWindowVisible(box); });
     // Keys sent next go to the foreground window's focus, which Wine gives back to the window
     // a moment after the box is gone, or to another box that follows.

@@ -27,10 +27,19 @@ class RecordingShell final : public win32::ShellActions {
 public:
     std::intptr_t OpenItem(WindowHandle owner, const std::wstring& path) override;
     bool ShowItemInFolder(const std::wstring& path) override;
+    bool ShowItemsInFolder(const std::wstring& folder,
+                           const std::vector<std::wstring>& paths) override;
     long OpenWithDialog(WindowHandle owner, const std::wstring& path) override;
 
     std::vector<std::wstring> Opened() const;
     std::vector<std::wstring> Shown() const;
+    // Each folder shown with several entries, and those entries.
+    struct FolderShown {
+        std::wstring folder;
+        std::vector<std::wstring> paths;
+        bool operator==(const FolderShown&) const = default;
+    };
+    std::vector<FolderShown> FoldersShown() const;
     std::vector<std::wstring> OpenedWith() const;
 
     // What the next calls answer: ShellExecuteW's reply and whether the folder was shown.
@@ -42,6 +51,7 @@ public:
 private:
     mutable std::mutex mutex_;
     std::vector<std::wstring> opened_, shown_, openedWith_;
+    std::vector<FolderShown> foldersShown_;
 };
 
 enum Modifiers : unsigned { kNone = 0, kShift = 1, kCtrl = 2 };
@@ -102,7 +112,9 @@ public:
     };
     static std::vector<MenuEntry> MenuEntries(HWND menu);
     static std::wstring MessageBoxText(HWND box);
-    void CloseMessageBox(HWND box) const;
+    void CloseMessageBox(HWND box) const { AnswerMessageBox(box, IDOK); }
+    // Presses the box's button (IDOK, IDYES, IDNO...) and waits until the box is gone.
+    void AnswerMessageBox(HWND box, int button) const;
     bool WaitUntilNoMenu() const;
     // Whether the window thread tracks a menu: a popup menu or the menu bar.
     bool InMenuMode() const;

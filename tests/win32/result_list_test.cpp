@@ -22,6 +22,8 @@
 #include "results/result_commands.h"
 #include "tests/support/temp_tree.h"
 #include "tests/win32/wide_files.h"
+#include "window/form_design.h"
+#include "window/message_box_copy.h"
 
 namespace halvory::testing {
 namespace {
@@ -340,8 +342,13 @@ TEST_F(ResultListTest, MenuCommandsActOnTheCurrentRowAndTheSelection) {
     window_.KeyNoWait(VK_APPS);
     ASSERT_NE(window_.WaitForMenu(), nullptr);
     ASSERT_TRUE(window_.ChooseFromMenu('F'));
-    ASSERT_TRUE(WaitUntil([&] { return !window_.shell.Shown().empty(); }));
-    EXPECT_EQ(window_.shell.Shown(), std::vector<std::wstring>{Row(1)});
+    // On the selection, not the current row alone: each selected row's folder.
+    using Folder = RecordingShell::FolderShown;
+    const std::vector<Folder> folders = {{wideRoot_ + L"\\", {Row(0)}},
+                                         {wideRoot_ + L"\\\u30C7\u30FC\u30BF\\", {Row(1)}}};
+    ASSERT_TRUE(WaitUntil([&] { return window_.shell.FoldersShown().size() >= 2; }));
+    EXPECT_EQ(window_.shell.FoldersShown(), folders);
+    EXPECT_TRUE(window_.shell.Shown().empty());
     EXPECT_EQ(window_.shell.Opened().size(), 1u);
 }
 
@@ -461,6 +468,102 @@ TEST_F(ResultListTest, OpenContainingFolderOpensTheFolderWhereTheShellCannotSele
     EXPECT_EQ(window_.shell.Shown(), std::vector<std::wstring>{Row(1)});
     EXPECT_EQ(window_.shell.Opened(),
               std::vector<std::wstring>{wideRoot_ + L"\\\u30C7\u30FC\u30BF\\"});
+}
+
+// Rows of several folders selected: each folder is shown once, in the order of the
+// selection, with its selected entries (a row met twice is one entry); with nothing selected,
+// the current row alone.
+TEST_F(ResultListTest, OpenContainingFolderShowsEachSelectedRowsFolderOnceWithItsEntries) {
+    for (const char* file : {"a/one.txt", "a/two.txt", "b/three.txt", "c/four.txt", "c/five.txt"}) {
+        tree_.File(file);
+    }
+    window_.AddLines({root_ + "\\a\\one.txt", root_ + "\\b\\three.txt", root_ + "\\a\\two.txt",
+                      root_ + "\\c\\four.txt", root_ + "\\a\\one.txt", root_ + "\\c\\five.txt"});
+    window_.Click(6);
+    window_.Key(VK_END, kShift);
+    ASSERT_EQ(window_.Selected().size(), 6u);
+    window_.KeyNoWait(VK_APPS);
+    ASSERT_NE(window_.WaitForMenu(), nullptr);
+    ASSERT_TRUE(window_.ChooseFromMenu('F'));
+    const auto in = [&](const wchar_t* folder) { return wideRoot_ + L"\\" + folder + L"\\"; };
+    using Folder = RecordingShell::FolderShown;
+    const std::vector<Folder> folders = {
+        {in(L"a"), {in(L"a") + L"one.txt", in(L"a") + L"two.txt"}},
+        {in(L"b"), {in(L"b") + L"three.txt"}},
+        {in(L"c"), {in(L"c") + L"four.txt", in(L"c") + L"five.txt"}}};
+    ASSERT_TRUE(WaitUntil([&] { return window_.shell.FoldersShown().size() >= 3; }));
+    EXPECT_EQ(window_.shell.FoldersShown(), folders);
+    EXPECT_TRUE(window_.shell.Shown().empty());
+    EXPECT_TRUE(window_.shell.Opened().empty());
+
+    window_.Click(7);
+    window_.Click(7, kCtrl);
+    ASSERT_TRUE(window_.Selected().empty());
+    window_.KeyNoWait(VK_APPS);
+    ASSERT_NE(window_.WaitForMenu(), nullptr);
+    ASSERT_TRUE(window_.ChooseFromMenu('F'));
+    ASSERT_TRUE(WaitUntil([&] { return !window_.shell.Shown().empty(); }));
+    EXPECT_EQ(window_.shell.Shown(), std::vector<std::wstring>{in(L"b") + L"three.txt"});
+    EXPECT_EQ(window_.shell.FoldersShown().size(), 3u);
+}
+
+// Past the folders shown unasked, the user is asked first, No the default: No shows nothing,
+// Yes shows every folder.
+TEST_F(ResultListTest, OpenContainingFolderOfManyFoldersAsksFirst) {
+    const size_t count = results::kFoldersShownUnasked + 1;
+    std::vector<std::string> lines;
+    for (size_t i = 0; i < count; ++i) {
+        const std::string file = "many" + std::to_string(i) + "/entry.txt";
+        tree_.File(file);
+        lines.push_back(root_ + "\\many" + std::to_string(i) + "\\entry.txt");
+    }
+    // These rows alone, selected from the first to the last.
+    SendMessageW(window_.List(), LB_RESETCONTENT, 0, 0);
+    window_.AddLines(lines);
+    window_.Key(VK_DOWN);
+    window_.Key(VK_END, kShift);
+    ASSERT_EQ(window_.Selected().size(), count);
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes ? "Yes" : "No");
+        window_.KeyNoWait(VK_APPS);
+        ASSERT_NE(window_.WaitForMenu(), nullptr);
+        ASSERT_TRUE(window_.ChooseFromMenu('F'));
+        const HWND box = window_.WaitForMessageBox();
+        ASSERT_NE(box, nullptr);
+        const std::wstring text = LiveWindow::MessageBoxText(box);
+        EXPECT_NE(text.find(Message(results::ManyFoldersQuestion(count))), std::wstring::npos)
+            << win32::Utf8(text);
+        EXPECT_NE(GetDlgItem(box, IDYES), nullptr);
+        EXPECT_NE(GetDlgItem(box, IDNO), nullptr);
+        EXPECT_EQ(GetDlgItem(box, IDOK), nullptr);
+        EXPECT_TRUE(window_.shell.FoldersShown().empty()) << "shown before the answer";
+        if (!yes) {
+            // Ctrl+C copies the question with both its buttons, as Windows does.
+            SetClipboardText(L"before");
+            window_.KeyNoWait('C', kCtrl);
+            ASSERT_TRUE(WaitUntil([] { return ClipboardText() != L"before"; }));
+            EXPECT_EQ(ClipboardText(), win32::Wide(MessageBoxCopyText(
+                                           kFormCaption, results::ManyFoldersQuestion(count),
+                                           {"Yes", "No"}, "\r\n")));
+        }
+        window_.AnswerMessageBox(box, yes ? IDYES : IDNO);
+        if (!yes) {
+            // Enter is a barrier: once its Open is recorded, the No has been carried out.
+            window_.KeyNoWait(VK_RETURN);
+            ASSERT_TRUE(WaitUntil([&] { return !window_.shell.Opened().empty(); }));
+            EXPECT_TRUE(window_.shell.FoldersShown().empty());
+            continue;
+        }
+        ASSERT_TRUE(WaitUntil([&] { return window_.shell.FoldersShown().size() >= count; }));
+        const std::vector<RecordingShell::FolderShown> shown = window_.shell.FoldersShown();
+        ASSERT_EQ(shown.size(), count);
+        for (size_t i = 0; i < count; ++i) {
+            const std::wstring folder = wideRoot_ + L"\\many" + std::to_wstring(i) + L"\\";
+            EXPECT_EQ(shown[i].folder, folder);
+            EXPECT_EQ(shown[i].paths, std::vector<std::wstring>{folder + L"entry.txt"});
+        }
+    }
+    EXPECT_TRUE(window_.shell.Shown().empty());
 }
 
 TEST_F(ResultListTest, ARowCutAtTheRightEdgeShowsItsWholeLineAsATip) {

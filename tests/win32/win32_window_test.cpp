@@ -589,6 +589,57 @@ TEST_F(Win32WindowOnTree, ABoxWithALongPathStaysInsideTheWorkArea) {
     }
 }
 
+// Folder Info of a folder of 5,000 characters (one the search reads as empty: no drive here
+// holds such a path): the title, which a caption cannot wrap, is shown whole at the top of the
+// box's text, broken into lines as a long text is, above the report; the box and its button
+// stay inside the work area.
+TEST_F(Win32Window, AFolderInfoTitleWiderThanTheScreenIsShownWholeInTheText) {
+    TempTree tree;
+    const std::unique_ptr<FileSearch> drives = MakeDriveSearch({{'C', tree.Root()}});
+    FaultyFileSearch files(*drives);
+    Form1 form1(files, toolkit_);
+    ScriptedForm form(form1);
+    std::string path = "C:\\";
+    while (path.size() < 5000) {
+        path += std::string(std::min<size_t>(150, 5000 - path.size() - 1), 'p') + "\\";
+    }
+    ASSERT_EQ(path.size(), 5000u);
+    files.FailOpen(path, ERROR_FILE_NOT_FOUND);
+    answers = {path};
+    form.afterLoad = [&] { Post(kFolderInfoPosition); };
+    form.afterFolderInfo = [&] { Close(); };
+    EXPECT_EQ(RunWindow(form), 0);
+
+    ASSERT_EQ(boxes.size(), 1u);
+    const SeenBox& box = boxes[0];
+    const std::string title = "Folder Info for: " + path;
+    EXPECT_EQ(box.title, title);
+    std::string joined;
+    for (const char c : box.text) {
+        if (c != '\r' && c != '\n') joined += c;
+    }
+    EXPECT_EQ(joined.substr(0, title.size()), title);
+    const size_t report = box.text.find("\r\n\r\nTotal folders: \t");
+    ASSERT_NE(report, std::string::npos) << "the report after the title";
+    EXPECT_TRUE(box.text.ends_with("\r\nTotal files: \t0")) << box.text.substr(report);
+    EXPECT_GT(std::count(box.text.begin(), box.text.begin() + static_cast<std::ptrdiff_t>(report),
+                         '\n'),
+              2)
+        << "the title broken into lines";
+    RECT work;
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    SCOPED_TRACE("box " + std::to_string(box.frame.right - box.frame.left) + " x " +
+                 std::to_string(box.frame.bottom - box.frame.top));
+    EXPECT_GE(box.frame.left, work.left);
+    EXPECT_GE(box.frame.top, work.top);
+    EXPECT_LE(box.frame.right, work.right);
+    EXPECT_LE(box.frame.bottom, work.bottom);
+    EXPECT_GE(box.button.left, work.left);
+    EXPECT_LE(box.button.right, work.right);
+    EXPECT_GE(box.button.top, box.frame.top);
+    EXPECT_LE(box.button.bottom, work.bottom);
+}
+
 // Under Wine on X, a late configure event of a box's first mapping can narrow it again.
 TEST_F(Win32WindowOnTree, AMessageBoxNarrowedAfterItIsFittedIsWidenedAgain) {
     narrowBox = true;
