@@ -339,15 +339,26 @@ HWND LiveWindow::FindThreadWindow(const char* className) const {
     return search.found;
 }
 
-HWND LiveWindow::WaitForMenu() const {
+HWND LiveWindow::WaitForMenu(std::chrono::milliseconds limit) const {
     HWND menu = nullptr;
-    WaitUntil([&] {
-        menu = FindWindowA("#32768", nullptr);
-        // Shown is not yet tracking: a key sent before the menu's own loop runs goes to the
-        // window below it.
-        return menu != nullptr && IsWindowVisible(menu) && InMenuMode();
-    });
+    WaitUntil(
+        [&] {
+            menu = FindWindowA("#32768", nullptr);
+            // Shown is not yet tracking: a key sent before the menu's own loop runs goes to
+            // the window below it.
+            return menu != nullptr && IsWindowVisible(menu) && InMenuMode();
+        },
+        limit);
     return menu;
+}
+
+HWND LiveWindow::OpenMenuFromKeyboard() {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        KeyNoWait(VK_APPS);
+        const HWND menu = WaitForMenu(std::chrono::seconds(4));
+        if (menu != nullptr && IsWindowVisible(menu) && InMenuMode()) return menu;
+    }
+    return nullptr;
 }
 
 bool LiveWindow::ChooseFromMenu(WORD mnemonic) {

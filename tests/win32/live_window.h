@@ -96,8 +96,11 @@ public:
     std::vector<int> FormKeys() const;
 
     // A popup menu or message box of the window's thread, once there is one (else null).
-    HWND WaitForMenu() const;
+    HWND WaitForMenu(std::chrono::milliseconds limit = std::chrono::seconds(10)) const;
     HWND WaitForMessageBox() const;
+    // The Menu key until the context menu shows: Wine now and then drops the first key sent
+    // after a message box has given the focus back.
+    HWND OpenMenuFromKeyboard();
     // Presses the item's mnemonic in the open menu until the menu has closed: Wine now and
     // then drops a key sent just as a popup menu starts tracking.
     bool ChooseFromMenu(WORD mnemonic);

@@ -652,8 +652,7 @@ TEST_F(ResultListTest, LongRowsAreReadWholeByTheTipTheCopyAndTheCommands) {
             if (open) {
                 window_.KeyNoWait(VK_RETURN);
             } else {
-                window_.KeyNoWait(VK_APPS);
-                ASSERT_NE(window_.WaitForMenu(), nullptr);
+                ASSERT_NE(window_.OpenMenuFromKeyboard(), nullptr);
                 ASSERT_TRUE(window_.ChooseFromMenu('F'));
             }
             const auto asked = [&] {
