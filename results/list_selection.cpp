@@ -12,12 +12,11 @@ GestureEffect ListSelection::MakeCurrent(std::int64_t row) {
     return effect;
 }
 
-GestureEffect ListSelection::Move(MoveKey key, Modifiers modifiers, const ListView& view) {
-    if (view.rows <= 0) return {};
+std::int64_t MoveTarget(MoveKey key, std::int64_t current, const ListView& view) {
     // With no current row (a run's rows, however far the list followed them) Down starts at the
     // first row and Up at the last; the page keys move from the first row in view.
-    const bool none = current_ < 0;
-    const std::int64_t from = none ? view.firstVisible : current_;
+    const bool none = current < 0;
+    const std::int64_t from = none ? view.firstVisible : current;
     const std::int64_t page = std::max<std::int64_t>(1, view.wholeVisibleRows - 1);
     std::int64_t to = from;
     switch (key) {
@@ -28,7 +27,12 @@ GestureEffect ListSelection::Move(MoveKey key, Modifiers modifiers, const ListVi
     case MoveKey::Home: to = 0; break;
     case MoveKey::End: to = view.rows - 1; break;
     }
-    to = std::clamp<std::int64_t>(to, 0, view.rows - 1);
+    return std::clamp<std::int64_t>(to, 0, view.rows - 1);
+}
+
+GestureEffect ListSelection::Move(MoveKey key, Modifiers modifiers, const ListView& view) {
+    if (view.rows <= 0) return {};
+    const std::int64_t to = MoveTarget(key, current_, view);
     if (anchor_ < 0) anchor_ = to;
     if (modifiers.shift && modifiers.control) {
         selected_.Add(anchor_, to);

@@ -41,6 +41,10 @@ struct GestureEffect {
     bool selectionChanged = false;
 };
 
+// The row a move key goes to from `current` (-1: none yet, as after a run: Down the first
+// row, Up the last, the page keys from the first row in view), clamped to the list's rows.
+std::int64_t MoveTarget(MoveKey key, std::int64_t current, const ListView& view);
+
 class ListSelection {
 public:
     // -1 while no row is current, or no row is the anchor.

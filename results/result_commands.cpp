@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "results/result_target.h"
 
@@ -117,27 +120,25 @@ void ShowResultsInFolders(const std::vector<std::string_view>& lines, ResultShel
         return;
     }
     std::vector<FolderShown> folders;
+    // Each folder's place in folders, and the entries taken already: a selection of every row
+    // (Ctrl+A over a million) is sorted into its folders in one pass.
+    std::unordered_map<std::string, std::size_t> folderAt;
+    std::unordered_set<std::string> taken;
     std::vector<std::string> gone;
     for (std::string_view line : lines) {
-        const std::string target = OpenTarget(line);
+        std::string target = OpenTarget(line);
+        if (!taken.insert(target).second) continue;
         const ResultShell::Presence presence = shell.Locate(target);
         if (presence != ResultShell::Presence::Present) {
-            gone.push_back(target);
+            gone.push_back(std::move(target));
             continue;
         }
         FolderAndItem place = ContainingFolder(line);
         const bool root = place.item.empty() || place.folder.empty();
         std::string folder = root ? target : std::move(place.folder);
-        auto shown = std::find_if(folders.begin(), folders.end(),
-                                  [&](const FolderShown& f) { return f.folder == folder; });
-        if (shown == folders.end()) {
-            folders.push_back({std::move(folder), {}});
-            shown = folders.end() - 1;
-        }
-        if (!root && std::find(shown->targets.begin(), shown->targets.end(), target) ==
-                         shown->targets.end()) {
-            shown->targets.push_back(target);
-        }
+        const auto [at, added] = folderAt.try_emplace(folder, folders.size());
+        if (added) folders.push_back({std::move(folder), {}});
+        if (!root) folders[at->second].targets.push_back(std::move(target));
     }
     if (gone.size() == 1) {
         shell.Tell(GoneMessage("show", gone.front()));
@@ -153,6 +154,15 @@ void ShowResultsInFolders(const std::vector<std::string_view>& lines, ResultShel
     shell.Confirm(question, [&shell, folders = std::move(folders)](bool yes) {
         if (yes) ShowFolders(folders, shell);
     });
+}
+
+void ShowSelectionInFolders(const std::vector<std::string_view>& selected,
+                            std::optional<std::string_view> current, ResultShell& shell) {
+    if (!selected.empty()) {
+        ShowResultsInFolders(selected, shell);
+    } else if (current) {
+        ShowResultInFolder(*current, shell);
+    }
 }
 
 }  // namespace halvory::results

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -75,6 +76,10 @@ void ShowResultInFolder(std::string_view line, ResultShell& shell);
 // kFoldersShownUnasked folders the user is asked first. One line acts as ShowResultInFolder.
 void ShowResultsInFolders(const std::vector<std::string_view>& lines, ResultShell& shell);
 inline constexpr std::size_t kFoldersShownUnasked = 16;
+// Open Containing Folder from the list: as Copy does, on the selected rows; where none is
+// selected, on the current row (none: nothing).
+void ShowSelectionInFolders(const std::vector<std::string_view>& selected,
+                            std::optional<std::string_view> current, ResultShell& shell);
 
 // The messages, for the tests of each toolkit.
 std::string GoneMessage(std::string_view verb, std::string_view target);

@@ -363,12 +363,9 @@ void ResultListWidget::Carry(results::ResultCommand command) {
         if (CurrentRow() >= 0) results::OpenResultWith(LineBytes(CurrentRow()), actions_);
         break;
     case results::ResultCommand::OpenContainingFolder:
-        // As Copy does, on the selected rows; on the current row where none is selected.
-        if (!Selection().Empty()) {
-            results::ShowResultsInFolders(SelectedLines(), actions_);
-        } else if (CurrentRow() >= 0) {
-            results::ShowResultInFolder(LineBytes(CurrentRow()), actions_);
-        }
+        results::ShowSelectionInFolders(
+            SelectedLines(),
+            CurrentRow() >= 0 ? std::optional(LineBytes(CurrentRow())) : std::nullopt, actions_);
         break;
     case results::ResultCommand::Copy: CopySelection(); break;
     case results::ResultCommand::CopyNativePaths:

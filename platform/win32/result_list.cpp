@@ -3,6 +3,7 @@
 
 #include "platform/win32/list_box_rows.h"
 #include "platform/win32/wide_names.h"
+#include "results/list_selection.h"
 #include "results/result_commands.h"
 #include "results/result_menu.h"
 #include "results/text_elision.h"
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <iterator>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +33,17 @@ bool Held(int key) { return GetKeyState(key) < 0; }
 bool IsMoveKey(WPARAM key) {
     return key == VK_UP || key == VK_DOWN || key == VK_PRIOR || key == VK_NEXT ||
            key == VK_HOME || key == VK_END;
+}
+
+results::MoveKey MoveKeyOf(WPARAM key) {
+    switch (key) {
+        case VK_UP: return results::MoveKey::Up;
+        case VK_DOWN: return results::MoveKey::Down;
+        case VK_PRIOR: return results::MoveKey::PageUp;
+        case VK_NEXT: return results::MoveKey::PageDown;
+        case VK_HOME: return results::MoveKey::Home;
+        default: return results::MoveKey::End;
+    }
 }
 
 // A menu item's id: its command, counted from 1, as 0 is TrackPopupMenu's "nothing chosen".
@@ -229,19 +242,10 @@ bool ResultList::MoveCurrent(std::uintptr_t key) {
     RECT client;
     GetClientRect(list, &client);
     const LRESULT height = std::max<LRESULT>(1, SendMessageW(list, LB_GETITEMHEIGHT, 0, 0));
-    const LRESULT page = std::max<LRESULT>(1, client.bottom / height - 1);
-    const LRESULT current = std::max(0, CurrentRow(list_));
-    LRESULT row = current;
-    switch (key) {
-        case VK_UP: row = current - 1; break;
-        case VK_DOWN: row = current + 1; break;
-        case VK_PRIOR: row = current - page; break;
-        case VK_NEXT: row = current + page; break;
-        case VK_HOME: row = 0; break;
-        case VK_END: row = count - 1; break;
-    }
-    row = std::clamp<LRESULT>(row, 0, count - 1);
-    SendMessageW(list, LB_SETCARETINDEX, row, FALSE);
+    const results::ListView view{count, SendMessageW(list, LB_GETTOPINDEX, 0, 0),
+                                 std::max<LRESULT>(1, client.bottom / height)};
+    const std::int64_t row = results::MoveTarget(MoveKeyOf(key), std::max(0, CurrentRow(list_)), view);
+    SendMessageW(list, LB_SETCARETINDEX, static_cast<WPARAM>(row), FALSE);
     return true;
 }
 
@@ -261,10 +265,12 @@ bool ResultList::SelectFirstChoice(bool first) {
     const HWND list = Hwnd(list_);
     const LRESULT count = SendMessageW(list, LB_GETCOUNT, 0, 0);
     if (count <= 0 || SendMessageW(list, LB_GETSELCOUNT, 0, 0) != 0) return false;
-    const LRESULT row = first ? 0 : count - 1;
-    SendMessageW(list, LB_SETSEL, TRUE, row);
-    SendMessageW(list, LB_SETANCHORINDEX, row, 0);
-    SendMessageW(list, LB_SETCARETINDEX, row, FALSE);  // scrolled until it shows whole
+    const std::int64_t row =
+        results::MoveTarget(first ? results::MoveKey::Down : results::MoveKey::Up, -1,
+                            {count, SendMessageW(list, LB_GETTOPINDEX, 0, 0), 1});
+    SendMessageW(list, LB_SETSEL, TRUE, static_cast<LPARAM>(row));
+    SendMessageW(list, LB_SETANCHORINDEX, static_cast<WPARAM>(row), 0);
+    SendMessageW(list, LB_SETCARETINDEX, static_cast<WPARAM>(row), FALSE);  // scrolled until it shows whole
     return true;
 }
 
@@ -395,14 +401,15 @@ void ResultList::Carry(results::ResultCommand command) {
     switch (command) {
         case results::ResultCommand::Open: OpenCurrent(); break;
         case results::ResultCommand::OpenContainingFolder:
-            // As Copy does, on the selected rows; on the current row where none is selected.
-            if (const std::vector<std::string> lines = SelectedLines(); !lines.empty()) {
-                results::ShowResultsInFolders(
-                    std::vector<std::string_view>(lines.begin(), lines.end()), actions_);
-            } else if (const int row = CurrentRow(list_); row >= 0) {
-                results::ShowResultInFolder(Line(row), actions_);
-            }
+        {
+            const std::vector<std::string> lines = SelectedLines();
+            const int row = CurrentRow(list_);
+            const std::string current = row >= 0 ? Line(row) : std::string();
+            results::ShowSelectionInFolders(
+                std::vector<std::string_view>(lines.begin(), lines.end()),
+                row >= 0 ? std::optional<std::string_view>(current) : std::nullopt, actions_);
             break;
+        }
         case results::ResultCommand::Copy: CopySelection(); break;
         case results::ResultCommand::CopyNativePaths: break;  // not offered on Windows
         case results::ResultCommand::OpenWith:
