@@ -282,7 +282,7 @@ ListingRef PosixFileSearch::ReadSubfolder(size_t index, DWORD& error) {
     return listing;
 }
 
-SearchHandle PosixFileSearch::SearchEntered(std::string_view text, std::string_view prefix,
+SearchHandle PosixFileSearch::SearchEntered(std::string_view text, std::string_view pattern,
                                             WIN32_FIND_DATA* findData) {
     const size_t index = walk_.Depth() - 1;
     WalkedFolder& level = walk_.Top().kept;
@@ -303,7 +303,6 @@ SearchHandle PosixFileSearch::SearchEntered(std::string_view text, std::string_v
         return INVALID_HANDLE_VALUE;
     }
     entered.read = listing;
-    const std::string_view pattern = text.substr(prefix.size());
     return Open(std::move(listing), Compiled(pattern), pattern, findData);
 }
 
@@ -324,11 +323,18 @@ SearchHandle PosixFileSearch::SearchTyped(std::string_view text, WIN32_FIND_DATA
     return Open(std::move(listing), Compiled(pattern), pattern, findData);
 }
 
-const std::shared_ptr<const NamePattern>& PosixFileSearch::Compiled(std::string_view pattern) {
-    // The walk's own search, of every folder.
+inline const std::shared_ptr<const NamePattern>& PosixFileSearch::Compiled(
+    std::string_view pattern) {
+    // The walk's own search, of every folder, and the lister's, nearly all the others.
     if (pattern == "*.*") return everything_;
-    for (CompiledPattern& known : compiled_) {
-        if (known.pattern && known.text == pattern) return known.pattern;
+    if (compiled_[0].pattern && compiled_[0].text == pattern) return compiled_[0].pattern;
+    return CompiledAnew(pattern);
+}
+
+const std::shared_ptr<const NamePattern>& PosixFileSearch::CompiledAnew(std::string_view pattern) {
+    if (compiled_[1].pattern && compiled_[1].text == pattern) {
+        std::swap(compiled_[0], compiled_[1]);
+        return compiled_[0].pattern;
     }
     // The slot not used last gives way.
     std::swap(compiled_[0], compiled_[1]);
@@ -405,26 +411,26 @@ SearchHandle PosixFileSearch::FindFirstFileA(const char* fileName, WIN32_FIND_DA
     const std::string_view text(fileName);
     ForgetProbe();
     if (walk_.Empty()) return SearchTyped(text, findData);
-    // memrchr, not a byte loop: the pattern after the last backslash may be long.
-    const auto* separator = static_cast<const char*>(memrchr(text.data(), '\\', text.size()));
-    const std::string_view prefix =
-        separator ? text.substr(0, static_cast<size_t>(separator - text.data()) + 1)
-                  : std::string_view{};
     WalkedFolder& top = walk_.Top().kept;
-    if (prefix.size() == top.textLength) {
+    // A search of the folder the walk is in: its path (which ends in a backslash) and a pattern
+    // without one, which is short, where the path may be long.
+    const size_t pathLength = top.textLength;
+    const std::string_view pattern =
+        text.size() >= pathLength ? text.substr(pathLength) : std::string_view{};
+    if (text.size() >= pathLength && (pathLength == 0 || text[pathLength - 1] == '\\') &&
+        std::find(pattern.begin(), pattern.end(), '\\') == pattern.end()) {
         // The walk's search of the folder it entered, for every entry.
-        if (!top.searched) return SearchEntered(text, prefix, findData);
+        if (!top.searched) return SearchEntered(text, pattern, findData);
         // The folder searched again (the lister's search after the walker's): answered from
         // the walker's read.
         if (!top.read) {
             lastError_ = top.error;
             return INVALID_HANDLE_VALUE;
         }
-        const std::string_view pattern = text.substr(prefix.size());
         // Copied before the next pattern is compiled: that may replace it.
         const std::shared_ptr<const NamePattern>& compiled = Compiled(pattern);
         // The reads of the folders the walk enters next are matched with it as they are made.
-        if (!compiled->MatchesEverything() && listerPattern_ != compiled) {
+        if (listerPattern_ != compiled && !compiled->MatchesEverything()) {
             listerPattern_ = compiled;
         }
         return Open(ListingRef(top.read), compiled, pattern, findData);

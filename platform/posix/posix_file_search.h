@@ -98,7 +98,7 @@ private:
 
     // The walk's first search of the folder it entered: a typed folder resolved whole, a
     // subfolder opened by its name in its parent.
-    SearchHandle SearchEntered(std::string_view text, std::string_view prefix,
+    SearchHandle SearchEntered(std::string_view text, std::string_view pattern,
                                WIN32_FIND_DATA* findData);
     // Resolves a typed search whole and reads its folder: the folder (open) and where it is
     // go into folder, the search's pattern into pattern.
@@ -127,6 +127,8 @@ private:
     // The compiled pattern, made again only when the pattern changes; valid until the next
     // call.
     const std::shared_ptr<const NamePattern>& Compiled(std::string_view pattern);
+    [[gnu::noinline]] const std::shared_ptr<const NamePattern>& CompiledAnew(
+        std::string_view pattern);
     // Opens a search of the listing for the compiled pattern (its text pattern): the first
     // entry in findData, or none.
     SearchHandle Open(ListingRef listing, const std::shared_ptr<const NamePattern>& compiled,
