@@ -22,8 +22,6 @@ constexpr size_t kSmallestRecord = 24;
 // Storage a listing keeps for its next folder; one of a huge folder gives the rest back.
 constexpr size_t kKeptCapacity = 1 << 20;
 constexpr size_t kKeptEntries = kKeptCapacity / kSmallestRecord;
-// The most entries room is made for ahead of a folder's read, whatever its size says.
-constexpr size_t kMostEntriesAhead = size_t{1} << 24;
 
 bool IsDotOrDotDot(const char* name) {
     return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
@@ -181,13 +179,60 @@ bool FolderListing::IsLink(const Entry& entry) const {
     return std::binary_search(links.begin(), links.end(), index);
 }
 
-[[gnu::always_inline]] inline void FolderListing::Clear() {
+void KeptEntries::Add(std::string_view name, bool isFolder, bool isLink) {
+    // Its length and kind, then the name and a NUL.
+    const size_t size = 2 + name.size() + 1;
+    if (blocks_.empty() || kBlockSize - used_.back() < size) {
+        blocks_.push_back(std::make_unique_for_overwrite<char[]>(kBlockSize + kSlack));
+        used_.push_back(0);
+    }
+    char* const at = blocks_.back().get() + used_.back();
+    const auto head = static_cast<std::uint16_t>(name.size() | (isFolder ? 1u << 14 : 0) |
+                                                 (isLink ? 1u << 15 : 0));
+    std::memcpy(at, &head, 2);
+    std::memcpy(at + 2, name.data(), name.size());
+    at[2 + name.size()] = '\0';
+    used_.back() += size;
+}
+
+bool KeptEntries::Next(Place& place, Entry& entry) const {
+    for (; place.block < blocks_.size(); ++place.block, place.offset = 0) {
+        if (place.offset == used_[place.block]) continue;
+        const char* const at = blocks_[place.block].get() + place.offset;
+        std::uint16_t head;
+        std::memcpy(&head, at, 2);
+        const size_t length = head & 0x3FFF;
+        entry = {{at + 2, length}, (head & (1u << 14)) != 0, (head & (1u << 15)) != 0};
+        place.offset += 2 + length + 1;
+        return true;
+    }
+    return false;
+}
+
+void KeptEntries::Clear() {
+    if (blocks_.empty()) return;
+    blocks_.resize(1);
+    used_.assign(1, 0);
+}
+
+[[gnu::always_inline]] inline void FolderListing::ClearBatch() {
     entries.clear();
     links.clear();
     matches.clear();
-    matchedWith.reset();
     block_ = 0;
     used_ = 0;
+    batchBytes_ = 0;
+}
+
+[[gnu::always_inline]] inline void FolderListing::Clear() {
+    ClearBatch();
+    matchedWith.reset();
+    if (inBatches) [[unlikely]] {
+        inBatches = false;
+        complete = true;
+        rest = FileDescriptor();
+        kept.Clear();
+    }
     if (blocks_.size() * kBlockSize > kKeptCapacity) {
         blocks_.resize(kKeptCapacity / kBlockSize);
         blocks_.shrink_to_fit();
@@ -211,48 +256,29 @@ bool FolderListing::IsLink(const Entry& entry) const {
     return blocks_[block_].get() + used_;
 }
 
-DWORD ReadFolder(FolderListing& listing, int folder, dev_t device, bool atDriveRoot,
-                 FileSystemKinds& kinds, std::shared_ptr<const NamePattern> matchWith,
-                 EntryReader reader) {
-    const FileSystemKind& kind = kinds.Of(device, folder);
-    if (kind.pseudo) return ERROR_ACCESS_DENIED;
-    listing.Clear();
-    const NamePattern* const pattern = matchWith.get();
-    listing.matchedWith = std::move(matchWith);
+namespace {
 
-    bool sized = false;
-    for (bool first = true;; first = false) {
+// Reads records into the listing until the folder's end or, unless whole, until its batch is
+// full; true at the end. A first read of the folder that fails is the folder's error; a later
+// one ends the folder there, as if its last entry had been reached.
+[[gnu::always_inline]] inline bool ReadRecords(FolderListing& listing, int folder, bool whole,
+                                              bool firstOfFolder, int& firstError) {
+    const NamePattern* const pattern = listing.matchedWith.get();
+    const bool atDriveRoot = listing.reading.atDriveRoot;
+    for (bool first = firstOfFolder;; first = false) {
+        if (!whole && listing.BatchBytes() >= FolderListing::kBatchBytes) return false;
         char* const buffer = listing.Room(kReadSize);
         ssize_t bytes;
         do {
-            bytes = reader(folder, buffer, kReadSize);
+            bytes = listing.reading.reader(folder, buffer, kReadSize);
         } while (bytes < 0 && errno == EINTR);
         if (bytes < 0) {
-            // Not a single entry: no folder that was read, but one that could not be.
-            if (first) return ErrorFromErrno(errno);
-            // An unreadable rest ends the listing as if the last entry had been reached.
-            break;
+            if (first) firstError = errno;
+            return true;
         }
-        if (bytes == 0) {
-            break;
-        }
+        if (bytes == 0) return true;
         const auto size = static_cast<size_t>(bytes);
         listing.Keep(size);
-        // A folder that takes more than one read: room for as many entries as its size on
-        // disk could hold, made once, so that a huge one is not copied each time the room
-        // doubles (pages of the room never used are never touched).
-        if (!first && !sized) {
-            sized = true;
-            struct stat info;  // filled by an fstat that succeeds, read only then
-            if (fstat(folder, &info) == 0 && info.st_size > 0) {
-                const auto most = std::min<size_t>(static_cast<size_t>(info.st_size) /
-                                                       kSmallestRecord,
-                                                   kMostEntriesAhead);
-                if (most > listing.entries.size()) {
-                    listing.entries.Reserve(most - listing.entries.size());
-                }
-            }
-        }
         const dirent64* last;
         if (atDriveRoot) {
             last = pattern ? &AddEntries<true, true>(listing, folder, buffer, size, pattern)
@@ -263,11 +289,68 @@ DWORD ReadFolder(FolderListing& listing, int folder, dev_t device, bool atDriveR
         }
         // The end is reached: ext4 tells it in the last entry's offset (the largest 64-bit
         // position), so the further read that would only return nothing is left out.
-        if (last->d_off == INT64_MAX && kind.ext4) {
-            break;
-        }
+        if (last->d_off == INT64_MAX && listing.reading.ext4) return true;
     }
+}
+
+// The same, for the rare reads: a folder's rest.
+[[gnu::noinline]] bool ReadMoreRecords(FolderListing& listing, int folder, bool whole,
+                                       int& firstError) {
+    return ReadRecords(listing, folder, whole, false, firstError);
+}
+
+// What a later search may ask of the batch just read, kept apart before it gives way.
+void KeepBatch(FolderListing& listing) {
+    if (!listing.keepsForLater) return;
+    const auto keep = [&](const FoundEntry& entry) {
+        listing.kept.Add(entry.name, entry.isFolder, listing.IsLink(entry));
+    };
+    if (listing.matchedWith) {
+        for (const std::uint32_t index : listing.matches) keep(listing.entries[index]);
+    } else {
+        for (const FoundEntry& entry : listing.entries) keep(entry);
+    }
+}
+
+}  // namespace
+
+DWORD ReadFolder(FolderListing& listing, int folder, dev_t device, bool atDriveRoot,
+                 FileSystemKinds& kinds, std::shared_ptr<const NamePattern> matchWith,
+                 bool keepForLater, EntryReader reader) {
+    const FileSystemKind& kind = kinds.Of(device, folder);
+    if (kind.pseudo) return ERROR_ACCESS_DENIED;
+    listing.Clear();
+    listing.matchedWith = std::move(matchWith);
+    listing.reading = {atDriveRoot, kind.ext4, reader};
+    listing.keepsForLater = keepForLater;
+    int error = 0;
+    if (ReadRecords(listing, folder, false, true, error)) {
+        return error != 0 ? ErrorFromErrno(error) : ERROR_SUCCESS;
+    }
+    // Too large to keep whole: the rest is read batch by batch, each over the last, through a
+    // descriptor of its own that goes on from where the folder's read is.
+    FileDescriptor rest(fcntl(folder, F_DUPFD_CLOEXEC, 0));
+    if (rest.get() < 0) {
+        // No descriptor left for it: the folder is kept whole after all.
+        ReadMoreRecords(listing, folder, true, error);
+        return ERROR_SUCCESS;
+    }
+    listing.inBatches = true;
+    listing.complete = false;
+    listing.rest = std::move(rest);
+    KeepBatch(listing);
     return ERROR_SUCCESS;
+}
+
+bool ReadNextBatch(FolderListing& listing, int rest) {
+    while (!listing.complete) {
+        listing.ClearBatch();
+        int error = 0;
+        if (ReadMoreRecords(listing, rest, false, error)) listing.complete = true;
+        KeepBatch(listing);
+        if (listing.entries.size() != 0) return true;
+    }
+    return false;
 }
 
 }  // namespace halvory::posix

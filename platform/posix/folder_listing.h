@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/file_search.h"
+#include "platform/posix/file_descriptor.h"
 #include "platform/posix/file_system_kinds.h"
 #include "platform/posix/name_pattern.h"
 
@@ -52,11 +53,43 @@ private:
     size_t capacity_ = 0;
 };
 
+// What a folder read in batches keeps for a later search of it once each batch has gone: the
+// names, each with its kind, one after another in blocks that never move.
+class KeptEntries {
+public:
+    struct Entry {
+        std::string_view name;
+        bool isFolder;
+        bool isLink;
+    };
+    // Where a reader of the entries is: a block and an offset in it.
+    struct Place {
+        size_t block = 0;
+        size_t offset = 0;
+    };
+
+    bool empty() const { return blocks_.empty() || used_[0] == 0; }
+    void Add(std::string_view name, bool isFolder, bool isLink);
+    // The entry at place, place moved past it; false at the end.
+    bool Next(Place& place, Entry& entry) const;
+    // Forgets the entries, giving back all but one block.
+    void Clear();
+
+private:
+    // A block holds many names; after the last, kSlack bytes that a name's reader may take.
+    static constexpr size_t kBlockSize = 1 << 18;
+    static constexpr size_t kSlack = 32;
+    std::vector<std::unique_ptr<char[]>> blocks_;
+    std::vector<size_t> used_;
+};
+
 class FolderListing {
 public:
     // An entry as the walk reads it: its name points into the records, a NUL after it.
     using Entry = FoundEntry;
 
+    // The entries read, in order: all of a folder read at once, or the last batch's of one read
+    // in batches.
     EntryArray entries;
     // The entries (their indexes) that are links, which are never folders, in order.
     std::vector<std::uint32_t> links;
@@ -64,6 +97,20 @@ public:
     // that the lister's search after the walker's hands out only those.
     std::shared_ptr<const NamePattern> matchedWith;
     std::vector<std::uint32_t> matches;
+
+    // A folder too large to keep whole is read in batches of about kBatchBytes of records, each
+    // read over the last, by the search that hands its entries out (given the rest to read
+    // from, below). Those a later search of it may ask for are kept apart as each batch is
+    // read: the matches of matchedWith, or, without one, every entry.
+    static constexpr size_t kBatchBytes = 1 << 18;
+    bool inBatches = false;
+    // Read to its end (always so for a folder read at once).
+    bool complete = true;
+    // Where the rest is read from: the folder, open anew, until a search takes it.
+    FileDescriptor rest;
+    KeptEntries kept;
+    // Whether its batches keep anything apart: only a read a later search may be answered from.
+    bool keepsForLater = false;
 
     bool IsLink(const Entry& entry) const;
     // The inode the read gives for the entry named name (0 when there is none): ".." is
@@ -74,13 +121,26 @@ public:
 
     // Forgets the entries, keeping the storage of a folder of usual size.
     void Clear();
+    // The storage of the records for the next batch, the entries of the last forgotten.
+    void ClearBatch();
     // Whether anything holds the listing (see ListingRef).
     bool Held() const { return holders_ != 0; }
     // Room for a read of `bytes` (at most kReadRoom) after the records kept, and the read's
     // bytes kept. Records once kept never move, so that the entries can point into them.
     static constexpr size_t kReadRoom = 32768;
     char* Room(size_t bytes);
-    void Keep(size_t bytes) { used_ += bytes; }
+    void Keep(size_t bytes) {
+        used_ += bytes;
+        batchBytes_ += bytes;
+    }
+    size_t BatchBytes() const { return batchBytes_; }
+
+    // How the folder is read, for its next batch.
+    struct Reading {
+        bool atDriveRoot = false;
+        bool ext4 = false;
+        ssize_t (*reader)(int folder, void* buffer, size_t size) = nullptr;
+    } reading;
 
 private:
     friend class ListingRef;
@@ -91,13 +151,14 @@ private:
     std::vector<std::unique_ptr<char[]>> blocks_;
     size_t block_ = 0;  // the block being filled
     size_t used_ = 0;   // of it
+    size_t batchBytes_ = 0;
 };
 
 // A hold on a listing of a pool, which gives a listing nobody holds to the next read.
 class ListingRef {
 public:
     ListingRef() = default;
-    explicit ListingRef(const FolderListing* listing) : listing_(listing) { Hold(); }
+    explicit ListingRef(FolderListing* listing) : listing_(listing) { Hold(); }
     ListingRef(const ListingRef& other) : listing_(other.listing_) { Hold(); }
     ListingRef(ListingRef&& other) noexcept : listing_(std::exchange(other.listing_, nullptr)) {}
     ListingRef& operator=(const ListingRef& other) {
@@ -114,6 +175,8 @@ public:
 
     const FolderListing& operator*() const { return *listing_; }
     const FolderListing* operator->() const { return listing_; }
+    // For the search reading the listing's next batch.
+    FolderListing& Reading() const { return *listing_; }
     explicit operator bool() const { return listing_ != nullptr; }
     void reset() { ListingRef().Swap(*this); }
 
@@ -122,7 +185,7 @@ private:
         if (listing_) ++listing_->holders_;
     }
     void Swap(ListingRef& other) noexcept { std::swap(listing_, other.listing_); }
-    const FolderListing* listing_ = nullptr;
+    FolderListing* listing_ = nullptr;
 };
 
 // The kernel's error value for an errno of a failed open.
@@ -132,13 +195,18 @@ DWORD ErrorFromErrno(int error);
 ssize_t ReadEntries(int folder, void* buffer, size_t size);
 using EntryReader = ssize_t (*)(int folder, void* buffer, size_t size);
 
-// Reads every entry of the open folder on device into listing; at a drive root "." and ".."
-// are left out; the entries matchWith matches (when given) are noted. The folder stays open:
-// its reader may open its subfolders through it. A first read that fails is a folder that
-// cannot be read (its error is returned); one that fails later keeps the entries read before
-// it.
+// Reads the entries of the open folder on device into listing: every entry, or, of a folder
+// too large to keep whole, the first batch, listing.rest then reading the rest. At a drive
+// root "." and ".." are left out; the entries matchWith matches (when given) are noted. With
+// keepForLater, a folder read in batches keeps apart what a later search may ask (see
+// FolderListing). The folder stays open: its reader may open its subfolders through it. A
+// first read that fails is a folder that cannot be read (its error is returned); one that fails
+// later keeps the entries read before it.
 DWORD ReadFolder(FolderListing& listing, int folder, dev_t device, bool atDriveRoot,
                  FileSystemKinds& kinds, std::shared_ptr<const NamePattern> matchWith,
-                 EntryReader reader = ReadEntries);
+                 bool keepForLater, EntryReader reader = ReadEntries);
+// The next batch of a folder read in batches, from where the last ended, over it; false once
+// none is left (then the listing is complete).
+bool ReadNextBatch(FolderListing& listing, int rest);
 
 }  // namespace halvory::posix

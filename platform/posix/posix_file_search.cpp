@@ -63,14 +63,15 @@ inline FolderListing& PosixFileSearch::UnusedListing() {
 }
 
 ListingRef PosixFileSearch::Read(FolderOpener::Opened& opened, bool atDriveRoot, DWORD& error,
-                                 std::shared_ptr<const NamePattern> matchWith) {
+                                 std::shared_ptr<const NamePattern> matchWith,
+                                 bool keepForLater) {
     if (opened.folder.get() < 0) {
         error = ErrorFromErrno(opened.error);
         return {};
     }
     FolderListing& listing = UnusedListing();
     error = ReadFolder(listing, opened.folder.get(), opened.device, atDriveRoot,
-                       opener_.Kinds(), std::move(matchWith), reader_);
+                       opener_.Kinds(), std::move(matchWith), keepForLater, reader_);
     if (error != ERROR_SUCCESS) return {};
     return ListingRef(&listing);
 }
@@ -107,7 +108,6 @@ void PosixFileSearch::EnterFolder(std::string_view name) {
     Stack::Level& level = walk_.Push(name);
     if (probed && level.startsWalk) {
         level.kept = std::move(probe_.folder);
-        level.kept.searched = true;
         if (level.kept.folder.get() >= 0) ++held_;
     }
     ForgetProbe();
@@ -115,7 +115,10 @@ void PosixFileSearch::EnterFolder(std::string_view name) {
     // Its searches' text is its path and a pattern.
     level.kept.textLength = level.pathEnd - level.pathStart;
     // A new walk, maybe of another pattern.
-    if (level.startsWalk) listerPattern_.reset();
+    if (level.startsWalk) {
+        listerPattern_.reset();
+        listerAsked_ = false;
+    }
 }
 
 void PosixFileSearch::LeaveFolder() noexcept {
@@ -209,7 +212,7 @@ bool PosixFileSearch::Hold(size_t index) {
 }
 
 ListingRef PosixFileSearch::ReadTyped(std::string_view text, WalkedFolder& folder,
-                                      std::string& pattern, DWORD& error) {
+                                      std::string& pattern, DWORD& error, bool keepForLater) {
     ResolveResult resolved = ResolveSearchPath(drives_, text);
     if (!resolved.search) {
         error = resolved.error;
@@ -221,7 +224,7 @@ ListingRef PosixFileSearch::ReadTyped(std::string_view text, WalkedFolder& folde
     logical.remove_prefix(std::min(root.size(), logical.size()));
     while (!logical.empty() && logical.front() == '/') logical.remove_prefix(1);
     FolderOpener::Opened opened = opener_.OpenTyped(text[0], root, std::string(logical));
-    ListingRef listing = Read(opened, typed.atDriveRoot, error, nullptr);
+    ListingRef listing = Read(opened, typed.atDriveRoot, error, nullptr, keepForLater);
     if (!listing) return listing;
     folder.drive = text[0];
     folder.physical = std::move(opened.physical);
@@ -263,7 +266,8 @@ ListingRef PosixFileSearch::ReadSubfolder(size_t index, DWORD& error) {
     WalkedFolder& level = walk_[index].kept;
     level.device = opened.device;
     level.inode = opened.inode;
-    ListingRef listing = Read(opened, false, error, listerPattern_);
+    // Kept for a later search only where the lister has searched the walk's folders.
+    ListingRef listing = Read(opened, false, error, listerPattern_, listerAsked_);
     if (!listing) return listing;
     Held(level, std::move(opened.folder));
     // Beyond the folders it may hold open, the walk holds the one it is in, and its parent is
@@ -289,9 +293,12 @@ SearchHandle PosixFileSearch::SearchEntered(std::string_view text, std::string_v
     level.searched = true;
     DWORD error = ERROR_SUCCESS;
     ListingRef listing;
-    if (level.typed) {
+    if (level.read) {
+        // The prompt's check of the typed folder read it just before.
+        listing = level.read;
+    } else if (level.typed) {
         std::string typedPattern;
-        listing = ReadTyped(text, level, typedPattern, error);
+        listing = ReadTyped(text, level, typedPattern, error, true);
         if (level.folder.get() >= 0) ++held_;
     } else {
         listing = ReadSubfolder(index, error);
@@ -310,12 +317,13 @@ SearchHandle PosixFileSearch::SearchTyped(std::string_view text, WIN32_FIND_DATA
     WalkedFolder folder;
     std::string pattern;
     DWORD error = ERROR_SUCCESS;
-    ListingRef listing = ReadTyped(text, folder, pattern, error);
+    ListingRef listing = ReadTyped(text, folder, pattern, error, false);
     if (!listing) {
         lastError_ = error;
         return INVALID_HANDLE_VALUE;
     }
-    if (walk_.Empty() && pattern == "*.*") {
+    // A folder read in batches is read by its search alone.
+    if (walk_.Empty() && pattern == "*.*" && !listing->inBatches) {
         probe_.folderText.assign(text.substr(0, text.rfind('\\') + 1));
         folder.read = listing;
         probe_.folder = std::move(folder);
@@ -346,22 +354,31 @@ namespace {
 
 // Only the name and its NUL are written of the record's name field; a short name is copied as
 // one fixed block, which may take some bytes after its NUL with it.
-inline void Fill(const FolderListing& listing, const FolderListing::Entry& entry,
-                 WIN32_FIND_DATA* findData) {
+inline void Fill(std::string_view name, DWORD attributes, WIN32_FIND_DATA* findData) {
     std::memset(findData, 0, offsetof(WIN32_FIND_DATA, cFileName));
-    findData->dwFileAttributes = entry.isFolder          ? FILE_ATTRIBUTE_DIRECTORY
-                                 : listing.IsLink(entry) ? FILE_ATTRIBUTE_REPARSE_POINT
-                                                         : FILE_ATTRIBUTE_NORMAL;
-    // The listing holds no name longer than the record's field, and a NUL follows each.
-    const char* const name = entry.name.data();
+    findData->dwFileAttributes = attributes;
+    // No name is longer than the record's field, a NUL follows each, and kRecordsSlack bytes
+    // may be read from its start.
     constexpr size_t kBlock = FolderListing::kRecordsSlack;
     static_assert(kBlock <= sizeof findData->cFileName);
-    if (entry.name.size() < kBlock) [[likely]] {
-        std::memcpy(findData->cFileName, name, kBlock);
+    if (name.size() < kBlock) [[likely]] {
+        std::memcpy(findData->cFileName, name.data(), kBlock);
     } else {
-        std::memcpy(findData->cFileName, name, entry.name.size() + 1u);
+        std::memcpy(findData->cFileName, name.data(), name.size() + 1u);
     }
     findData->cAlternateFileName[0] = '\0';
+}
+
+inline DWORD Attributes(bool isFolder, bool isLink) {
+    return isFolder ? FILE_ATTRIBUTE_DIRECTORY
+           : isLink ? FILE_ATTRIBUTE_REPARSE_POINT
+                    : FILE_ATTRIBUTE_NORMAL;
+}
+
+inline void Fill(const FolderListing& listing, const FolderListing::Entry& entry,
+                 WIN32_FIND_DATA* findData) {
+    Fill(entry.name, Attributes(entry.isFolder, !entry.isFolder && listing.IsLink(entry)),
+         findData);
 }
 
 }  // namespace
@@ -370,11 +387,15 @@ inline bool PosixFileSearch::DeliverNext(Search& search, WIN32_FIND_DATA* findDa
     const FolderListing::Entry* entry;
     // The walk's own searches, which match everything, are nearly all of the calls.
     if (search.everything) [[likely]] {
-        if (search.next == search.end) return false;
+        if (search.next == search.end && (search.rest.get() < 0 || !NextBatch(search))) {
+            return false;
+        }
         entry = search.next++;
     } else if (search.byMatches) {
         if (search.nextMatch == search.endMatch) return false;
         entry = search.entries + *search.nextMatch++;
+    } else if (search.inKept) {
+        return NextKept(search, findData);
     } else {
         entry = NextMatching(search);
         if (!entry) return false;
@@ -385,11 +406,34 @@ inline bool PosixFileSearch::DeliverNext(Search& search, WIN32_FIND_DATA* findDa
 
 // Out of line: the walk's own searches, which match everything, need none of its registers.
 const FolderListing::Entry* PosixFileSearch::NextMatching(Search& search) {
-    while (search.next != search.end) {
-        const FolderListing::Entry* entry = search.next++;
-        if (search.pattern->Matches(entry->name)) return entry;
-    }
+    do {
+        while (search.next != search.end) {
+            const FolderListing::Entry* entry = search.next++;
+            if (search.pattern->Matches(entry->name)) return entry;
+        }
+    } while (search.rest.get() >= 0 && NextBatch(search));
     return nullptr;
+}
+
+bool PosixFileSearch::NextBatch(Search& search) {
+    FolderListing& listing = search.listing.Reading();
+    const bool read = ReadNextBatch(listing, search.rest.get());
+    // The last batch read: its descriptor is let go at once.
+    if (listing.complete) search.rest = FileDescriptor();
+    if (!read) return false;
+    search.entries = listing.entries.data();
+    search.next = search.entries;
+    search.end = search.entries + listing.entries.size();
+    return true;
+}
+
+bool PosixFileSearch::NextKept(Search& search, WIN32_FIND_DATA* findData) {
+    KeptEntries::Entry kept;
+    do {
+        if (!search.listing->kept.Next(search.keptPlace, kept)) return false;
+    } while (!search.byMatches && !search.pattern->Matches(kept.name));
+    Fill(kept.name, Attributes(kept.isFolder, kept.isLink), findData);
+    return true;
 }
 
 inline PosixFileSearch::Search* PosixFileSearch::Find(SearchHandle handle) {
@@ -433,6 +477,18 @@ SearchHandle PosixFileSearch::FindFirstFileA(const char* fileName, WIN32_FIND_DA
         if (listerPattern_ != compiled && !compiled->MatchesEverything()) {
             listerPattern_ = compiled;
         }
+        listerAsked_ = true;
+        // A folder read in batches answers from what they kept when that is what is asked:
+        // the matches of this pattern, or every entry; else (a search of it during the walk's
+        // own, another pattern) it is read again.
+        const FolderListing& read = *top.read;
+        if (read.inBatches) [[unlikely]] {
+            if (!read.complete || !read.keepsForLater ||
+                (read.matchedWith && read.matchedWith != compiled)) {
+                return SearchTyped(text, findData);
+            }
+            return Open(ListingRef(top.read), compiled, pattern, findData, true);
+        }
         return Open(ListingRef(top.read), compiled, pattern, findData);
     }
     // Another folder (a pattern's folder part): a typed path.
@@ -441,10 +497,15 @@ SearchHandle PosixFileSearch::FindFirstFileA(const char* fileName, WIN32_FIND_DA
 
 [[gnu::always_inline]] inline SearchHandle PosixFileSearch::Open(ListingRef listing,
                                    const std::shared_ptr<const NamePattern>& compiled,
-                                   std::string_view pattern, WIN32_FIND_DATA* findData) {
-    const bool everything = compiled->MatchesEverything();
+                                   std::string_view pattern, WIN32_FIND_DATA* findData,
+                                   bool fromKept) {
+    // The rest of a folder read in batches goes with the search, or is let go with it.
+    FileDescriptor rest = std::move(listing.Reading().rest);
+    const bool everything = compiled->MatchesEverything() && !fromKept;
+    const bool ofMatches = listing->matchedWith == compiled;
     // The lister's search of a folder just walked in which nothing matched: no search to open.
-    if (pattern.empty() || (listing->matchedWith == compiled && listing->matches.empty())) {
+    if (pattern.empty() ||
+        (ofMatches && (fromKept ? listing->kept.empty() : listing->matches.empty()))) {
         lastError_ = ERROR_FILE_NOT_FOUND;
         return INVALID_HANDLE_VALUE;
     }
@@ -462,13 +523,21 @@ SearchHandle PosixFileSearch::FindFirstFileA(const char* fileName, WIN32_FIND_DA
     if (!everything) search.pattern = compiled;
     search.everything = everything;
     // The lister's search of the folder just walked: its matches were found in the read.
-    search.byMatches = !everything && listing->matchedWith == compiled;
+    search.byMatches = !everything && ofMatches && !fromKept;
+    search.inKept = fromKept;
+    if (fromKept) [[unlikely]] {
+        search.keptPlace = {};
+        // What was kept is the matches, or every entry, to be tested.
+        search.byMatches = false;
+        if (ofMatches) search.pattern = everything_;
+    }
     search.entries = listing->entries.data();
     search.next = search.entries;
     search.end = search.entries + listing->entries.size();
     search.nextMatch = listing->matches.data();
     search.endMatch = search.nextMatch + listing->matches.size();
     search.listing = std::move(listing);
+    search.rest = std::move(rest);
     // 31 bits, so that a handle is never negative.
     search.generation = search.generation == 0x7FFFFFFF ? 1 : search.generation + 1;
     search.openGeneration = search.generation;
@@ -500,6 +569,7 @@ std::span<const FoundEntry> PosixFileSearch::FindNextEntries(SearchHandle handle
     Search* search = Find(handle);
     // A search for a pattern tests its entries one by one.
     if (!search || !search->everything) return FileSearch::FindNextEntries(handle);
+    if (search->next == search->end && search->rest.get() >= 0) NextBatch(*search);
     const std::span<const FoundEntry> rest(search->next, search->end);
     search->next = search->end;
     lastError_ = rest.empty() ? ERROR_NO_MORE_FILES : ERROR_SUCCESS;
@@ -522,6 +592,7 @@ void PosixFileSearch::Release(size_t slot) {
     search.openGeneration = 0;
     search.listing.reset();
     search.pattern.reset();
+    search.rest = FileDescriptor();
     freeSlots_.push_back(slot);
 }
 

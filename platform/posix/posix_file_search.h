@@ -49,14 +49,19 @@ private:
         std::shared_ptr<const NamePattern> pattern;
         // What is still to hand out, in the listing held above: its entries from next, each
         // tested against the pattern unless it matches everything, or (byMatches) the matches
-        // found as it was read, by index.
+        // found as it was read, by index; or (inKept) what a folder read in batches kept of
+        // itself, each tested unless they are the matches.
         const FolderListing::Entry* entries = nullptr;
         const std::uint32_t* nextMatch = nullptr;
         const std::uint32_t* endMatch = nullptr;
         const FolderListing::Entry* next = nullptr;
         const FolderListing::Entry* end = nullptr;
+        KeptEntries::Place keptPlace;
         bool byMatches = false;
         bool everything = false;
+        bool inKept = false;
+        // Of a folder read in batches: where its next batch is read from, until the last.
+        FileDescriptor rest;
         // The generation of the handle last given out for the slot; openGeneration is the
         // same while that search is open and 0 once it is closed (a generation is never 0).
         std::uint32_t generation = 0;
@@ -103,7 +108,7 @@ private:
     // Resolves a typed search whole and reads its folder: the folder (open) and where it is
     // go into folder, the search's pattern into pattern.
     ListingRef ReadTyped(std::string_view text, WalkedFolder& folder, std::string& pattern,
-                         DWORD& error);
+                         DWORD& error, bool keepForLater);
     ListingRef ReadSubfolder(size_t index, DWORD& error);
     // A search the walk did not say is of its folder: the typed path resolved whole.
     SearchHandle SearchTyped(std::string_view text, WIN32_FIND_DATA* findData);
@@ -121,7 +126,7 @@ private:
     void LetGoOfFolders() noexcept;
     // Reads the opened folder into a listing of the pool; nullptr with the error if it fails.
     ListingRef Read(FolderOpener::Opened& opened, bool atDriveRoot, DWORD& error,
-                    std::shared_ptr<const NamePattern> matchWith);
+                    std::shared_ptr<const NamePattern> matchWith, bool keepForLater);
     // A listing nobody holds, its storage kept from the folder it held before.
     FolderListing& UnusedListing();
     // The compiled pattern, made again only when the pattern changes; valid until the next
@@ -130,13 +135,17 @@ private:
     [[gnu::noinline]] const std::shared_ptr<const NamePattern>& CompiledAnew(
         std::string_view pattern);
     // Opens a search of the listing for the compiled pattern (its text pattern): the first
-    // entry in findData, or none.
+    // entry in findData, or none. fromKept: of what a folder read in batches kept of itself.
     SearchHandle Open(ListingRef listing, const std::shared_ptr<const NamePattern>& compiled,
-                      std::string_view pattern, WIN32_FIND_DATA* findData);
+                      std::string_view pattern, WIN32_FIND_DATA* findData,
+                      bool fromKept = false);
     Search* Find(SearchHandle handle);
     bool DeliverNext(Search& search, WIN32_FIND_DATA* findData);
     // The next entry the search's pattern matches, tested one by one; nullptr at the end.
     [[gnu::noinline]] static const FolderListing::Entry* NextMatching(Search& search);
+    // The search's entries are its folder's next batch; false once none is left.
+    [[gnu::noinline]] static bool NextBatch(Search& search);
+    static bool NextKept(Search& search, WIN32_FIND_DATA* findData);
     void Release(size_t slot);
 
     DriveTable drives_;
@@ -166,6 +175,9 @@ private:
     // The pattern the lister searched the walk's last folder for: applied to each folder's
     // entries as the walk reads it. Forgotten when a walk begins.
     std::shared_ptr<const NamePattern> listerPattern_;
+    // Whether the lister has searched a folder of the walk: only then may a folder read in
+    // batches be searched again, and keep apart what that search needs.
+    bool listerAsked_ = false;
     EntryReader reader_ = ReadEntries;
     std::string nativePath_;  // names in the POSIX spelling, for an open below a level
     std::array<char, kEntryNameSize> nativeName_;  // a subfolder's name so, a NUL after it
