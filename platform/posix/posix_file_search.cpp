@@ -102,15 +102,7 @@ size_t PosixFileSearch::FolderBudget() {
 void PosixFileSearch::EnterFolder(std::string_view name) {
     // Where a walk starts, outside any other: how many folders it may hold open.
     if (walk_.Empty()) budget_ = FolderBudget();
-    // A walk that starts where the typed folder was just read takes that read: nothing has
-    // been asked of the search between them.
-    const bool probed = probe_.folder.read && probe_.folderText == name;
     Stack::Level& level = walk_.Push(name);
-    if (probed && level.startsWalk) {
-        level.kept = std::move(probe_.folder);
-        if (level.kept.folder.get() >= 0) ++held_;
-    }
-    ForgetProbe();
     level.kept.typed = level.startsWalk;
     // Its searches' text is its path and a pattern.
     level.kept.textLength = level.pathEnd - level.pathStart;
@@ -122,7 +114,6 @@ void PosixFileSearch::EnterFolder(std::string_view name) {
 }
 
 void PosixFileSearch::LeaveFolder() noexcept {
-    ForgetProbe();
     if (walk_.Empty()) return;
     const size_t depth = walk_.Depth();
     WalkedFolder& top = walk_.Top().kept;
@@ -293,10 +284,7 @@ SearchHandle PosixFileSearch::SearchEntered(std::string_view text, std::string_v
     level.searched = true;
     DWORD error = ERROR_SUCCESS;
     ListingRef listing;
-    if (level.read) {
-        // The prompt's check of the typed folder read it just before.
-        listing = level.read;
-    } else if (level.typed) {
+    if (level.typed) {
         std::string typedPattern;
         listing = ReadTyped(text, level, typedPattern, error, true);
         if (level.folder.get() >= 0) ++held_;
@@ -321,12 +309,6 @@ SearchHandle PosixFileSearch::SearchTyped(std::string_view text, WIN32_FIND_DATA
     if (!listing) {
         lastError_ = error;
         return INVALID_HANDLE_VALUE;
-    }
-    // A folder read in batches is read by its search alone.
-    if (walk_.Empty() && pattern == "*.*" && !listing->inBatches) {
-        probe_.folderText.assign(text.substr(0, text.rfind('\\') + 1));
-        folder.read = listing;
-        probe_.folder = std::move(folder);
     }
     return Open(std::move(listing), Compiled(pattern), pattern, findData);
 }
@@ -453,7 +435,6 @@ SearchHandle PosixFileSearch::FindFirstFileA(const char* fileName, WIN32_FIND_DA
         return INVALID_HANDLE_VALUE;
     }
     const std::string_view text(fileName);
-    ForgetProbe();
     if (walk_.Empty()) return SearchTyped(text, findData);
     WalkedFolder& top = walk_.Top().kept;
     // A search of the folder the walk is in: its path (which ends in a backslash) and a pattern

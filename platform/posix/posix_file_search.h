@@ -30,10 +30,7 @@ public:
     BOOL FindClose(SearchHandle search) override;
     void EnterFolder(std::string_view name) override;
     void LeaveFolder() noexcept override;
-    void EndOfWalk() noexcept override {
-        LetGoOfFolders();
-        ForgetProbe();
-    }
+    void EndOfWalk() noexcept override { LetGoOfFolders(); }
     DWORD GetLastError() override { return lastError_; }
     // "/…" is a path from "/", "~" and "~/…" from the home folder ($HOME), each under the
     // drive that holds it; a backslash in such a path is a backslash of a name.
@@ -94,12 +91,6 @@ private:
     using Stack = WalkStack<WalkedFolder>;
     // The most levels a folder is opened above another as "../../..": within PATH_MAX.
     static constexpr size_t kMostLevelsUp = 1000;
-    // The last typed folder searched for every entry outside a walk (the prompt's check that
-    // it can be read), kept for a walk that starts there with the very next call.
-    struct Probe {
-        std::string folderText;
-        WalkedFolder folder;
-    };
 
     // The walk's first search of the folder it entered: a typed folder resolved whole, a
     // subfolder opened by its name in its parent.
@@ -155,10 +146,6 @@ private:
     std::vector<std::unique_ptr<FolderListing>> listings_;
     size_t nextListing_ = 0;
     Stack walk_;
-    Probe probe_;
-    void ForgetProbe() noexcept {
-        if (probe_.folder.read) probe_ = {};
-    }
     // Levels holding their folder open, and how many may.
     size_t held_ = 0;
     size_t budget_ = 0;
