@@ -156,6 +156,10 @@ void PosixFileSearch::LetGoOfFolders() noexcept {
 }
 
 bool PosixFileSearch::Holds(dev_t device, ino_t inode) const {
+    // The bit of none of the inodes of the walk's levels: not among them.
+    if (walk_.Depth() >= 2 && (walk_[walk_.Depth() - 2].kept.inodeBits & InodeBit(inode)) == 0) {
+        return false;
+    }
     for (size_t i = walk_.Depth(); i-- > 0;) {
         const WalkedFolder& level = walk_[i].kept;
         if (level.inode == inode && level.device == device) return true;
@@ -222,6 +226,7 @@ ListingRef PosixFileSearch::ReadTyped(std::string_view text, WalkedFolder& folde
     folder.atDriveRoot = typed.atDriveRoot;
     folder.device = opened.device;
     folder.inode = opened.inode;
+    folder.inodeBits = InodeBit(opened.inode);
     folder.folder = std::move(opened.folder);
     pattern = std::move(typed.pattern);
     return listing;
@@ -257,6 +262,7 @@ ListingRef PosixFileSearch::ReadSubfolder(size_t index, DWORD& error) {
     WalkedFolder& level = walk_[index].kept;
     level.device = opened.device;
     level.inode = opened.inode;
+    level.inodeBits = walk_[index - 1].kept.inodeBits | InodeBit(opened.inode);
     // Kept for a later search only where the lister has searched the walk's folders.
     ListingRef listing = Read(opened, false, error, listerPattern_, listerAsked_);
     if (!listing) return listing;
@@ -272,6 +278,8 @@ ListingRef PosixFileSearch::ReadSubfolder(size_t index, DWORD& error) {
         if (parent.inode == 0 && fstat(parent.folder.get(), &info) == 0) {
             parent.inode = info.st_ino;
         }
+        parent.inodeBits |= InodeBit(parent.inode);
+        level.inodeBits |= InodeBit(parent.inode);
         LetGo(parent);
     }
     return listing;

@@ -75,6 +75,9 @@ private:
         size_t levelsBelow = 0;
         dev_t device = 0;
         ino_t inode = 0;  // 0 when not asked
+        // A bit for each inode known of this level and those above it in its walk (InodeBit),
+        // so that a folder is looked for among them only when its bit is set.
+        std::uint64_t inodeBits = 0;
         // The walk's read of it, until the walk enters a subfolder; or why it failed.
         ListingRef read;
         DWORD error = ERROR_SUCCESS;
@@ -111,6 +114,9 @@ private:
     // Whether the folder is already one the walk is in, below the level where its walk
     // started (known by its inode), as a bind mount of a folder into itself would make it.
     bool Holds(dev_t device, ino_t inode) const;
+    static std::uint64_t InodeBit(ino_t inode) {
+        return inode == 0 ? 0 : std::uint64_t{1} << (inode & 63);
+    }
     // How many folders the walk may hold open: what the descriptor limit leaves once those
     // open now and those the window still needs are counted.
     static size_t FolderBudget();
