@@ -244,6 +244,8 @@ void KeptEntries::Clear() {
     }
 }
 
+void FolderListing::Forget() { Clear(); }
+
 [[gnu::always_inline]] inline char* FolderListing::Room(size_t bytes) {
     // A block too full for the read is left as it is; the next one takes the read.
     if (block_ < blocks_.size() && kBlockSize - used_ < bytes) {

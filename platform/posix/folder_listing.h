@@ -121,6 +121,8 @@ public:
 
     // Forgets the entries, keeping the storage of a folder of usual size.
     void Clear();
+    // The same, from outside a read: once a walk is over.
+    void Forget();
     // The storage of the records for the next batch, the entries of the last forgotten.
     void ClearBatch();
     // Whether anything holds the listing (see ListingRef).

@@ -155,6 +155,12 @@ void PosixFileSearch::LetGoOfFolders() noexcept {
     for (size_t i = 0; i < walk_.Depth(); ++i) LetGo(walk_[i].kept);
 }
 
+void PosixFileSearch::ForgetUnusedListings() noexcept {
+    for (const std::unique_ptr<FolderListing>& listing : listings_) {
+        if (!listing->Held()) listing->Forget();
+    }
+}
+
 bool PosixFileSearch::Holds(dev_t device, ino_t inode) const {
     // The bit of none of the inodes of the walk's levels: not among them.
     if (walk_.Depth() >= 2 && (walk_[walk_.Depth() - 2].kept.inodeBits & InodeBit(inode)) == 0) {

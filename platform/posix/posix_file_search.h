@@ -30,7 +30,10 @@ public:
     BOOL FindClose(SearchHandle search) override;
     void EnterFolder(std::string_view name) override;
     void LeaveFolder() noexcept override;
-    void EndOfWalk() noexcept override { LetGoOfFolders(); }
+    void EndOfWalk() noexcept override {
+        LetGoOfFolders();
+        ForgetUnusedListings();
+    }
     DWORD GetLastError() override { return lastError_; }
     // "/…" is a path from "/", "~" and "~/…" from the home folder ($HOME), each under the
     // drive that holds it; a backslash in such a path is a backslash of a name.
@@ -121,6 +124,8 @@ private:
     // open now and those the window still needs are counted.
     static size_t FolderBudget();
     void LetGoOfFolders() noexcept;
+    // What the listings nobody holds took beyond a folder of usual size is given back.
+    void ForgetUnusedListings() noexcept;
     // Reads the opened folder into a listing of the pool; nullptr with the error if it fails.
     ListingRef Read(FolderOpener::Opened& opened, bool atDriveRoot, DWORD& error,
                     std::shared_ptr<const NamePattern> matchWith, bool keepForLater);
