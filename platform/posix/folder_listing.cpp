@@ -179,31 +179,47 @@ bool FolderListing::IsLink(const Entry& entry) const {
     return std::binary_search(links.begin(), links.end(), index);
 }
 
+// A kept entry is a head byte, its name's length when under 63 (else 63, the length in two
+// bytes after it) with the kind in the top two bits, and the name.
+namespace {
+constexpr unsigned kLongName = 63;
+constexpr unsigned kFolderBit = 1u << 6;
+constexpr unsigned kLinkBit = 1u << 7;
+}  // namespace
+
 void KeptEntries::Add(std::string_view name, bool isFolder, bool isLink) {
-    // Its length and kind, then the name and a NUL.
-    const size_t size = 2 + name.size() + 1;
+    const bool longName = name.size() >= kLongName;
+    const size_t size = 1 + (longName ? 2 : 0) + name.size();
     if (blocks_.empty() || kBlockSize - used_.back() < size) {
         blocks_.push_back(std::make_unique_for_overwrite<char[]>(kBlockSize + kSlack));
         used_.push_back(0);
     }
-    char* const at = blocks_.back().get() + used_.back();
-    const auto head = static_cast<std::uint16_t>(name.size() | (isFolder ? 1u << 14 : 0) |
-                                                 (isLink ? 1u << 15 : 0));
-    std::memcpy(at, &head, 2);
-    std::memcpy(at + 2, name.data(), name.size());
-    at[2 + name.size()] = '\0';
+    char* at = blocks_.back().get() + used_.back();
+    *at++ = static_cast<char>((longName ? kLongName : name.size()) | (isFolder ? kFolderBit : 0) |
+                              (isLink ? kLinkBit : 0));
+    if (longName) {
+        const auto length = static_cast<std::uint16_t>(name.size());
+        std::memcpy(at, &length, 2);
+        at += 2;
+    }
+    std::memcpy(at, name.data(), name.size());
     used_.back() += size;
 }
 
 bool KeptEntries::Next(Place& place, Entry& entry) const {
     for (; place.block < blocks_.size(); ++place.block, place.offset = 0) {
         if (place.offset == used_[place.block]) continue;
-        const char* const at = blocks_[place.block].get() + place.offset;
-        std::uint16_t head;
-        std::memcpy(&head, at, 2);
-        const size_t length = head & 0x3FFF;
-        entry = {{at + 2, length}, (head & (1u << 14)) != 0, (head & (1u << 15)) != 0};
-        place.offset += 2 + length + 1;
+        const char* at = blocks_[place.block].get() + place.offset;
+        const auto head = static_cast<unsigned char>(*at++);
+        size_t length = head & kLongName;
+        if (length == kLongName) {
+            std::uint16_t longLength;
+            std::memcpy(&longLength, at, 2);
+            length = longLength;
+            at += 2;
+        }
+        entry = {{at, length}, (head & kFolderBit) != 0, (head & kLinkBit) != 0};
+        place.offset = static_cast<size_t>(at + length - blocks_[place.block].get());
         return true;
     }
     return false;

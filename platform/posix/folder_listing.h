@@ -54,7 +54,8 @@ private:
 };
 
 // What a folder read in batches keeps for a later search of it once each batch has gone: the
-// names, each with its kind, one after another in blocks that never move.
+// names, each with its kind, one after another in blocks that never move, a byte more than the
+// name each (no NUL follows a name; kSlack bytes may be read after any).
 class KeptEntries {
 public:
     struct Entry {

@@ -353,15 +353,16 @@ namespace {
 inline void Fill(std::string_view name, DWORD attributes, WIN32_FIND_DATA* findData) {
     std::memset(findData, 0, offsetof(WIN32_FIND_DATA, cFileName));
     findData->dwFileAttributes = attributes;
-    // No name is longer than the record's field, a NUL follows each, and kRecordsSlack bytes
-    // may be read from its start.
+    // No name is longer than the record's field, and kRecordsSlack bytes may be read from its
+    // start.
     constexpr size_t kBlock = FolderListing::kRecordsSlack;
     static_assert(kBlock <= sizeof findData->cFileName);
     if (name.size() < kBlock) [[likely]] {
         std::memcpy(findData->cFileName, name.data(), kBlock);
     } else {
-        std::memcpy(findData->cFileName, name.data(), name.size() + 1u);
+        std::memcpy(findData->cFileName, name.data(), name.size());
     }
+    findData->cFileName[name.size()] = '\0';
     findData->cAlternateFileName[0] = '\0';
 }
 
