@@ -125,3 +125,15 @@ SearchHandle TimedFileSearch::FindFirstFileA(const char* fileName, WIN32_FIND_DA
 }
 
 }  // namespace halvory::bench
+
+namespace halvory::bench {
+
+std::span<const FoundEntry> TimedFileSearch::FindNextEntries(SearchHandle search) {
+    if (!timed) return inner_.FindNextEntries(search);
+    const Clock::time_point start = Clock::now();
+    const std::span<const FoundEntry> entries = inner_.FindNextEntries(search);
+    if (readClock_) *readClock_ += Milliseconds(Clock::now() - start);
+    return entries;
+}
+
+}  // namespace halvory::bench

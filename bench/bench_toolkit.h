@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -193,11 +194,14 @@ public:
     BOOL FindNextFileA(SearchHandle search, WIN32_FIND_DATA* findData) override {
         return inner_.FindNextFileA(search, findData);
     }
+    // Timed too: a large folder's further batches are read here.
+    std::span<const FoundEntry> FindNextEntries(SearchHandle search) override;
     BOOL FindClose(SearchHandle search) override { return inner_.FindClose(search); }
     void EnterFolder(std::string_view name) override { inner_.EnterFolder(name); }
     void LeaveFolder() noexcept override { inner_.LeaveFolder(); }
     void EndOfWalk() noexcept override { inner_.EndOfWalk(); }
     DWORD GetLastError() override { return inner_.GetLastError(); }
+    std::string DrivePathOf(std::string_view typed) override { return inner_.DrivePathOf(typed); }
 
     std::int64_t opens = 0;
     double maxOpenMs = 0;
