@@ -3,6 +3,9 @@
 // from what the batches kept, a search of it during another gets its own read, and no batch
 // leaves a descriptor open.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -196,6 +199,29 @@ TEST_F(LargeFolder, NoBatchLeavesADescriptorOpen) {
     window.FindFiles("C:\\big\\*");
     EXPECT_LT(window.toolkit.listLines.size(), static_cast<size_t>(kEntries));
     EXPECT_EQ(OpenBelowTheRoot(), 0u);
+}
+
+// With no descriptor left for reading it in batches, the folder is read whole at once.
+TEST_F(LargeFolder, WithoutADescriptorForItsBatchesItIsReadWhole) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The walk holds the drive's root open; one descriptor is left, for the folder itself.
+        files_->EnterFolder("C:\\");
+        SearchAll(*files_, "C:\\*.*");
+        // A descriptor's number is below the limit: the lowest free one is the last.
+        const int lowestFree = dup(0);
+        close(lowestFree);
+        const rlimit limit{static_cast<rlim_t>(lowestFree) + 1, static_cast<rlim_t>(lowestFree) + 1};
+        if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(3);
+        files_->EnterFolder("big");
+        const SearchResult result = SearchAll(*files_, "C:\\big\\*.*");
+        _exit(result.names.size() == kEntries + 2u ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace
