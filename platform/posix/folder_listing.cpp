@@ -242,7 +242,6 @@ void KeptEntries::Clear() {
 
 [[gnu::always_inline]] inline void FolderListing::Clear() {
     ClearBatch();
-    matchedWith.reset();
     if (inBatches) [[unlikely]] {
         inBatches = false;
         complete = true;
@@ -260,7 +259,10 @@ void KeptEntries::Clear() {
     }
 }
 
-void FolderListing::Forget() { Clear(); }
+void FolderListing::Forget() {
+    Clear();
+    matchedWith.reset();
+}
 
 [[gnu::always_inline]] inline char* FolderListing::Room(size_t bytes) {
     // A block too full for the read is left as it is; the next one takes the read.
@@ -333,12 +335,13 @@ void KeepBatch(FolderListing& listing) {
 }  // namespace
 
 DWORD ReadFolder(FolderListing& listing, int folder, dev_t device, bool atDriveRoot,
-                 FileSystemKinds& kinds, std::shared_ptr<const NamePattern> matchWith,
+                 FileSystemKinds& kinds, const std::shared_ptr<const NamePattern>& matchWith,
                  bool keepForLater, EntryReader reader) {
     const FileSystemKind& kind = kinds.Of(device, folder);
     if (kind.pseudo) return ERROR_ACCESS_DENIED;
     listing.Clear();
-    listing.matchedWith = std::move(matchWith);
+    // Nearly always the pattern of the folder read before.
+    if (listing.matchedWith != matchWith) listing.matchedWith = matchWith;
     listing.reading = {atDriveRoot, kind.ext4, reader};
     listing.keepsForLater = keepForLater;
     int error = 0;

@@ -206,7 +206,7 @@ using EntryReader = ssize_t (*)(int folder, void* buffer, size_t size);
 // first read that fails is a folder that cannot be read (its error is returned); one that fails
 // later keeps the entries read before it.
 DWORD ReadFolder(FolderListing& listing, int folder, dev_t device, bool atDriveRoot,
-                 FileSystemKinds& kinds, std::shared_ptr<const NamePattern> matchWith,
+                 FileSystemKinds& kinds, const std::shared_ptr<const NamePattern>& matchWith,
                  bool keepForLater, EntryReader reader = ReadEntries);
 // The next batch of a folder read in batches, from where the last ended, over it; false once
 // none is left (then the listing is complete).

@@ -63,7 +63,7 @@ inline FolderListing& PosixFileSearch::UnusedListing() {
 }
 
 ListingRef PosixFileSearch::Read(FolderOpener::Opened& opened, bool atDriveRoot, DWORD& error,
-                                 std::shared_ptr<const NamePattern> matchWith,
+                                 const std::shared_ptr<const NamePattern>& matchWith,
                                  bool keepForLater) {
     if (opened.folder.get() < 0) {
         error = ErrorFromErrno(opened.error);
@@ -71,7 +71,7 @@ ListingRef PosixFileSearch::Read(FolderOpener::Opened& opened, bool atDriveRoot,
     }
     FolderListing& listing = UnusedListing();
     error = ReadFolder(listing, opened.folder.get(), opened.device, atDriveRoot,
-                       opener_.Kinds(), std::move(matchWith), keepForLater, reader_);
+                       opener_.Kinds(), matchWith, keepForLater, reader_);
     if (error != ERROR_SUCCESS) return {};
     return ListingRef(&listing);
 }
@@ -225,7 +225,7 @@ ListingRef PosixFileSearch::ReadTyped(std::string_view text, WalkedFolder& folde
     logical.remove_prefix(std::min(root.size(), logical.size()));
     while (!logical.empty() && logical.front() == '/') logical.remove_prefix(1);
     FolderOpener::Opened opened = opener_.OpenTyped(text[0], root, std::string(logical));
-    ListingRef listing = Read(opened, typed.atDriveRoot, error, nullptr, keepForLater);
+    ListingRef listing = Read(opened, typed.atDriveRoot, error, {}, keepForLater);
     if (!listing) return listing;
     folder.drive = text[0];
     folder.physical = std::move(opened.physical);
@@ -252,14 +252,14 @@ ListingRef PosixFileSearch::ReadSubfolder(size_t index, DWORD& error) {
     if (std::memchr(name.data(), '/', name.size())) [[unlikely]] {
         SwapSeparators(std::span(nativeName_.data(), name.size()));
     }
-    FolderOpener::Opened opened;
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        const WalkedFolder& parent = walk_[index - 1].kept;
-        opened = opener_.OpenChild(parent.folder.get(), parent.device, nativeName_.data());
-        if (opened.error != EMFILE && opened.error != ENFILE) break;
+    const WalkedFolder& parent = walk_[index - 1].kept;
+    FolderOpener::Opened opened =
+        opener_.OpenChild(parent.folder.get(), parent.device, nativeName_.data());
+    if (opened.error == EMFILE || opened.error == ENFILE) [[unlikely]] {
         // Out of descriptors all the same (something else took them): the walk lets its
-        // folders go but the parent.
+        // folders go but the parent, and tries once more.
         for (size_t i = 0; i + 1 < index; ++i) LetGo(walk_[i].kept);
+        opened = opener_.OpenChild(parent.folder.get(), parent.device, nativeName_.data());
     }
     // A folder met again below itself: a loop of mounts, passed over as a link would be.
     if (opened.folder.get() >= 0 && opened.inode != 0 && Holds(opened.device, opened.inode)) {
@@ -588,7 +588,7 @@ void PosixFileSearch::Release(size_t slot) {
     search.openGeneration = 0;
     search.listing.reset();
     search.pattern.reset();
-    search.rest = FileDescriptor();
+    if (search.rest.get() >= 0) search.rest = FileDescriptor();
     freeSlots_.push_back(slot);
 }
 

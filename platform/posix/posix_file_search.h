@@ -128,7 +128,7 @@ private:
     void ForgetUnusedListings() noexcept;
     // Reads the opened folder into a listing of the pool; nullptr with the error if it fails.
     ListingRef Read(FolderOpener::Opened& opened, bool atDriveRoot, DWORD& error,
-                    std::shared_ptr<const NamePattern> matchWith, bool keepForLater);
+                    const std::shared_ptr<const NamePattern>& matchWith, bool keepForLater);
     // A listing nobody holds, its storage kept from the folder it held before.
     FolderListing& UnusedListing();
     // The compiled pattern, made again only when the pattern changes; valid until the next
