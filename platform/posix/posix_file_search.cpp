@@ -117,7 +117,7 @@ void PosixFileSearch::LeaveFolder() noexcept {
     if (walk_.Empty()) return;
     const size_t depth = walk_.Depth();
     WalkedFolder& top = walk_.Top().kept;
-    if (!top.typed && depth >= 2) {
+    if (!top.typed && depth >= 2 && walk_[depth - 2].kept.folder.get() < 0) [[unlikely]] {
         // A parent let go to stay within the budget keeps the way back up to it: a folder
         // below it held open, from which it is opened again as its ".." once the walk enters
         // another of its subfolders, if it is still the same folder. So the walk goes on in
@@ -126,8 +126,7 @@ void PosixFileSearch::LeaveFolder() noexcept {
         const bool fromTop = top.folder.get() >= 0;
         FileDescriptor& below = fromTop ? top.folder : top.below;
         const size_t levels = fromTop ? 1 : top.levelsBelow + 1;
-        if (parent.folder.get() < 0 && parent.inode != 0 && below.get() >= 0 &&
-            levels <= kMostLevelsUp) {
+        if (parent.inode != 0 && below.get() >= 0 && levels <= kMostLevelsUp) {
             if (parent.below.get() >= 0) --held_;
             parent.below = std::move(below);
             parent.levelsBelow = levels;
@@ -144,7 +143,10 @@ void PosixFileSearch::Held(WalkedFolder& level, FileDescriptor folder) {
 }
 
 void PosixFileSearch::LetGo(WalkedFolder& level) {
-    Held(level, FileDescriptor());
+    if (level.folder.get() >= 0) {
+        level.folder = FileDescriptor();
+        --held_;
+    }
     if (level.below.get() >= 0) {
         level.below = FileDescriptor();
         --held_;
