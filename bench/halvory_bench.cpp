@@ -223,6 +223,8 @@ int Report(const Options& options, const RunFigures& run, const TimedFileSearch&
     if (!options.printFile.empty()) line << " print_source=" << printSource;
     if (options.command == "find") {
         line << " beeps=" << s.beeps << " summary=" << Token(s.summary);
+        // A run that a message box ended (a failed search) says so.
+        if (!s.reportText.empty()) line << " report=" << Token(s.reportText);
     } else {
         line << " report_title=" << Token(s.reportTitle) << " report=" << Token(s.reportText);
     }
