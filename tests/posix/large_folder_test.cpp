@@ -118,6 +118,21 @@ TEST_F(LargeFolder, EveryRunListsAndCountsItWhole) {
     }
 }
 
+// As a drive's root (no "." or ".." there) it is read in batches all the same.
+TEST_F(LargeFolder, AsADriveRootToo) {
+    DriveTable drives;
+    drives.Assign('D', (tree_.Root() / "big").string());
+    FormDriver window(std::make_unique<PosixFileSearch>(drives));
+    window.FindFiles("D:\\*");
+    const std::vector<std::string>& lines = window.toolkit.listLines;
+    EXPECT_EQ(lines.size(), kEntries + subfolders_.size() * 3);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "D:\\."), 0);
+    EXPECT_EQ(std::set<std::string>(lines.begin(), lines.end()).size(), lines.size());
+    window.FolderInfo("D:\\");
+    EXPECT_EQ(window.LastMessage().text,
+              FolderInfoReport(static_cast<int>(subfolders_.size()), kEntries));
+}
+
 // Where the walk says it is, the lister's search after the walker's is answered from the
 // walker's one read, for the folder typed (every entry kept) and a subfolder (its matches
 // kept): a file made between them is not among the matches.
