@@ -62,9 +62,10 @@ inline FolderListing& PosixFileSearch::UnusedListing() {
     return *listings_.emplace_back(std::make_unique<FolderListing>());
 }
 
-ListingRef PosixFileSearch::Read(FolderOpener::Opened& opened, bool atDriveRoot, DWORD& error,
-                                 const std::shared_ptr<const NamePattern>& matchWith,
-                                 bool keepForLater) {
+inline ListingRef PosixFileSearch::Read(FolderOpener::Opened& opened, bool atDriveRoot,
+                                        DWORD& error,
+                                        const std::shared_ptr<const NamePattern>& matchWith,
+                                        bool keepForLater) {
     if (opened.folder.get() < 0) {
         error = ErrorFromErrno(opened.error);
         return {};
@@ -244,7 +245,7 @@ ListingRef PosixFileSearch::ReadSubfolder(size_t index, DWORD& error) {
     error = ERROR_PATH_NOT_FOUND;
     // Its parent's read is done with: the walk lists a folder before it enters its subfolders.
     walk_[index - 1].kept.read.reset();
-    if (!Hold(index - 1)) return {};
+    if (walk_[index - 1].kept.folder.get() < 0 && !Hold(index - 1)) return {};
     // By its name in its parent: the read's own name, a NUL after it, unless it holds a
     // backslash (shown as "/"). Rare: looked for first.
     const std::string_view name = walk_.Name(index);
@@ -274,7 +275,9 @@ ListingRef PosixFileSearch::ReadSubfolder(size_t index, DWORD& error) {
     // Kept for a later search only where the lister has searched the walk's folders.
     ListingRef listing = Read(opened, false, error, listerPattern_, listerAsked_);
     if (!listing) return listing;
-    Held(level, std::move(opened.folder));
+    // A level new to the stack holds nothing yet.
+    level.folder = std::move(opened.folder);
+    ++held_;
     // Beyond the folders it may hold open, the walk holds the one it is in, and its parent is
     // let go, known by its inode to be taken up again from here (LeaveFolder).
     if (held_ > budget_) {
