@@ -181,7 +181,10 @@ public:
     // For the search reading the listing's next batch.
     FolderListing& Reading() const { return *listing_; }
     explicit operator bool() const { return listing_ != nullptr; }
-    void reset() { ListingRef().Swap(*this); }
+    void reset() {
+        if (listing_) --listing_->holders_;
+        listing_ = nullptr;
+    }
 
 private:
     void Hold() {

@@ -500,13 +500,13 @@ SearchHandle PosixFileSearch::FindFirstFileA(const char* fileName, WIN32_FIND_DA
                                    const std::shared_ptr<const NamePattern>& compiled,
                                    std::string_view pattern, WIN32_FIND_DATA* findData,
                                    bool fromKept) {
-    // The rest of a folder read in batches goes with the search, or is let go with it.
-    FileDescriptor rest = std::move(listing.Reading().rest);
     const bool everything = compiled->MatchesEverything() && !fromKept;
     const bool ofMatches = listing->matchedWith == compiled;
     // The lister's search of a folder just walked in which nothing matched: no search to open.
     if (pattern.empty() ||
         (ofMatches && (fromKept ? listing->kept.empty() : listing->matches.empty()))) {
+        // The rest of a folder read in batches is let go with the search that would have read it.
+        if (listing->rest.get() >= 0) listing.Reading().rest = FileDescriptor();
         lastError_ = ERROR_FILE_NOT_FOUND;
         return INVALID_HANDLE_VALUE;
     }
@@ -537,8 +537,9 @@ SearchHandle PosixFileSearch::FindFirstFileA(const char* fileName, WIN32_FIND_DA
     search.end = search.entries + listing->entries.size();
     search.nextMatch = listing->matches.data();
     search.endMatch = search.nextMatch + listing->matches.size();
+    // The rest of a folder read in batches goes with the search.
+    if (listing->rest.get() >= 0) [[unlikely]] search.rest = std::move(listing.Reading().rest);
     search.listing = std::move(listing);
-    search.rest = std::move(rest);
     // 31 bits, so that a handle is never negative.
     search.generation = search.generation == 0x7FFFFFFF ? 1 : search.generation + 1;
     search.openGeneration = search.generation;
