@@ -1,5 +1,5 @@
-// One folder's entries, read in a single pass with getdents64, in the order the file system
-// returns them, names already in the system's spelling.
+// One folder's entries, read with getdents64 in the order the file system returns them (a
+// large folder batch by batch), names already in the system's spelling.
 #pragma once
 
 #include <sys/stat.h>
@@ -107,7 +107,8 @@ public:
     bool inBatches = false;
     // Read to its end (always so for a folder read at once).
     bool complete = true;
-    // Where the rest is read from: the folder, open anew, until a search takes it.
+    // Where the rest is read from (the folder's descriptor duplicated, which goes on where its
+    // read stopped), until a search takes it.
     FileDescriptor rest;
     KeptEntries kept;
     // Whether its batches keep anything apart: only a read a later search may be answered from.

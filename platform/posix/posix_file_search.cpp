@@ -165,7 +165,7 @@ void PosixFileSearch::ForgetUnusedListings() noexcept {
 }
 
 bool PosixFileSearch::Holds(dev_t device, ino_t inode) const {
-    // The bit of none of the inodes of the walk's levels: not among them.
+    // An inode whose bit none of the walk's levels has set is none of theirs.
     if (walk_.Depth() >= 2 && (walk_[walk_.Depth() - 2].kept.inodeBits & InodeBit(inode)) == 0) {
         return false;
     }
