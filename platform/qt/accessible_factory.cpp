@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <mutex>
 
+#include "platform/qt/answer_field.h"
 #include "platform/qt/result_list_accessible.h"
 #include "platform/qt/result_list_widget.h"
 #include "platform/qt/status_strip.h"
@@ -14,6 +15,7 @@ namespace {
 
 QAccessibleInterface* Interface(const QString& /*className*/, QObject* object) {
     if (auto* list = qobject_cast<ResultListWidget*>(object)) return new ResultListAccessible(list);
+    if (auto* field = qobject_cast<AnswerField*>(object)) return new AnswerFieldAccessible(field);
     if (auto* strip = qobject_cast<StatusStrip*>(object)) return new StatusStripAccessible(strip);
     return nullptr;
 }

@@ -1,13 +1,14 @@
 #include "platform/qt/answer_field.h"
 
+#include "platform/qt/accessible_factory.h"
+
 #include <QAccessible>
 #include <QFontMetrics>
 #include <algorithm>
-#include <mutex>
 
 namespace halvory::qt {
 
-AnswerField::AnswerField(QWidget* parent) : QLineEdit(parent) {}
+AnswerField::AnswerField(QWidget* parent) : QLineEdit(parent) { InstallAccessibleFactory(); }
 
 int AnswerField::CharacterLeft(int offset) const {
     // Measured from the cursor, whose place the field knows with its scrolling.
@@ -172,20 +173,6 @@ void AnswerFieldAccessible::insertText(int offset, const QString& text) {
 
 void AnswerFieldAccessible::replaceText(int startOffset, int endOffset, const QString& text) {
     Field()->setText(Field()->text().replace(startOffset, endOffset - startOffset, text));
-}
-
-namespace {
-
-QAccessibleInterface* Interface(const QString& /*className*/, QObject* object) {
-    if (auto* field = qobject_cast<AnswerField*>(object)) return new AnswerFieldAccessible(field);
-    return nullptr;
-}
-
-}  // namespace
-
-void InstallAnswerFieldAccessibility() {
-    static std::once_flag installed;
-    std::call_once(installed, [] { QAccessible::installFactory(Interface); });
 }
 
 }  // namespace halvory::qt

@@ -66,7 +66,4 @@ private:
     QString AtBoundary(int offset, int* startOffset, int* endOffset, Find find) const;
 };
 
-// Has Qt use AnswerFieldAccessible for every AnswerField.
-void InstallAnswerFieldAccessibility();
-
 }  // namespace halvory::qt

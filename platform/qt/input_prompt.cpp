@@ -14,7 +14,6 @@ namespace halvory::qt {
 InputPrompt::InputPrompt(QWidget* parent, const QString& prompt, const QString& title,
                          const QString& defaultAnswer)
     : QDialog(parent), prompt_(new QLabel(prompt, this)), answer_(new qt::AnswerField(this)) {
-    InstallAnswerFieldAccessibility();
     setObjectName("InputPrompt");
     setWindowTitle(title);
     setModal(true);
