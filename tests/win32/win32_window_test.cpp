@@ -387,17 +387,22 @@ private:
     std::chrono::steady_clock::time_point boxDeadline_;
 };
 
-// A tree on drive C: with three folders, walked in the order a, b, c.
-class Win32WindowOnTree : public Win32Window {
+// The window over drive C: a temporary tree, which the fixtures below fill.
+class Win32WindowOnDriveC : public Win32Window {
 protected:
-    Win32WindowOnTree() {
-        tree_.Files({"a/one.txt", "b/two.txt", "b/deep/three.txt", "c/four.txt"});
-    }
     TempTree tree_;
     std::unique_ptr<FileSearch> drives_ = MakeDriveSearch({{'C', tree_.Root()}});
     WatchedSearch files_{*drives_};
     Form1 form1_{files_, toolkit_};
     ScriptedForm form_{form1_};
+};
+
+// A tree on drive C: with three folders, walked in the order a, b, c.
+class Win32WindowOnTree : public Win32WindowOnDriveC {
+protected:
+    Win32WindowOnTree() {
+        tree_.Files({"a/one.txt", "b/two.txt", "b/deep/three.txt", "c/four.txt"});
+    }
 };
 
 TEST_F(Win32WindowOnTree, ListMeetsTheStripAfterResizesAndDuringARun) {
@@ -844,7 +849,7 @@ TEST_F(Win32WindowOnTree, ThePromptIsInTheMessageFont) {
 }
 
 // A tree on drive C: of many folders, each with one match: more rows than the list shows.
-class Win32WindowOnManyFolders : public Win32Window {
+class Win32WindowOnManyFolders : public Win32WindowOnDriveC {
 protected:
     static constexpr int kFolders = 60;
     Win32WindowOnManyFolders() {
@@ -852,11 +857,6 @@ protected:
             tree_.File("d" + std::string(i < 10 ? "0" : "") + std::to_string(i) + "/x.txt");
         }
     }
-    TempTree tree_;
-    std::unique_ptr<FileSearch> drives_ = MakeDriveSearch({{'C', tree_.Root()}});
-    WatchedSearch files_{*drives_};
-    Form1 form1_{files_, toolkit_};
-    ScriptedForm form_{form1_};
 };
 
 // The walk turns the list's repainting off and on, and scrolls it, once a folder with a
