@@ -4,8 +4,10 @@
 // is known). The names are kept in one text, so that the stack costs one path, however deep.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,6 +43,20 @@ public:
     std::string_view Path(size_t index) const {
         const Level& level = levels_[index];
         return std::string_view(names_).substr(level.pathStart, level.pathEnd - level.pathStart);
+    }
+    // The pattern of a search of the folder the walk is in, whose text is that folder's path
+    // (ending in a backslash) and a pattern without one (FileSearch::EnterFolder); none for a
+    // text of any other folder. Told by the path's length: the path may be long, the pattern
+    // is short.
+    std::optional<std::string_view> PatternInTop(std::string_view text) const {
+        if (depth_ == 0) return std::nullopt;
+        const size_t pathLength = Path(depth_ - 1).size();
+        if (text.size() < pathLength || (pathLength != 0 && text[pathLength - 1] != '\\')) {
+            return std::nullopt;
+        }
+        const std::string_view pattern = text.substr(pathLength);
+        if (std::find(pattern.begin(), pattern.end(), '\\') != pattern.end()) return std::nullopt;
+        return pattern;
     }
     // The level where the walk that the level belongs to started.
     size_t StartOf(size_t index) const {

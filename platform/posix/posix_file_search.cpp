@@ -105,8 +105,6 @@ void PosixFileSearch::EnterFolder(std::string_view name) {
     if (walk_.Empty()) budget_ = FolderBudget();
     Stack::Level& level = walk_.Push(name);
     level.kept.typed = level.startsWalk;
-    // Its searches' text is its path and a pattern.
-    level.kept.textLength = level.pathEnd - level.pathStart;
     // A new walk, maybe of another pattern.
     if (level.startsWalk) {
         listerPattern_.reset();
@@ -455,15 +453,9 @@ SearchHandle PosixFileSearch::FindFirstFileA(const char* fileName, WIN32_FIND_DA
         return INVALID_HANDLE_VALUE;
     }
     const std::string_view text(fileName);
-    if (walk_.Empty()) return SearchTyped(text, findData);
-    WalkedFolder& top = walk_.Top().kept;
-    // A search of the folder the walk is in: its path (which ends in a backslash) and a pattern
-    // without one, which is short, where the path may be long.
-    const size_t pathLength = top.textLength;
-    const std::string_view pattern =
-        text.size() >= pathLength ? text.substr(pathLength) : std::string_view{};
-    if (text.size() >= pathLength && (pathLength == 0 || text[pathLength - 1] == '\\') &&
-        std::find(pattern.begin(), pattern.end(), '\\') == pattern.end()) {
+    if (const std::optional<std::string_view> inTop = walk_.PatternInTop(text)) {
+        const std::string_view pattern = *inTop;
+        WalkedFolder& top = walk_.Top().kept;
         // The walk's search of the folder it entered, for every entry.
         if (!top.searched) return SearchEntered(text, pattern, findData);
         // The folder searched again (the lister's search after the walker's): answered from
@@ -492,7 +484,7 @@ SearchHandle PosixFileSearch::FindFirstFileA(const char* fileName, WIN32_FIND_DA
         }
         return Open(ListingRef(top.read), compiled, pattern, findData);
     }
-    // Another folder (a pattern's folder part): a typed path.
+    // Outside a walk, or another folder (a pattern's folder part): a typed path.
     return SearchTyped(text, findData);
 }
 

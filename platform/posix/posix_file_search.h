@@ -84,8 +84,7 @@ private:
         // The walk's read of it, until the walk enters a subfolder; or why it failed.
         ListingRef read;
         DWORD error = ERROR_SUCCESS;
-        // How long its path is in the text of its searches, and whether it has had its first.
-        size_t textLength = 0;
+        // Whether it has had its first search.
         bool searched = false;
         bool atDriveRoot = false;
         // Where a walk started: the typed folder's drive and where the links led, below the

@@ -1,6 +1,7 @@
 #include "platform/win32/win32_file_search.h"
 
 #include <cstring>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -80,13 +81,13 @@ SearchHandle Win32FileSearch::FindFirstFileA(const char* fileName, WIN32_FIND_DA
     if (search == INVALID_HANDLE_VALUE) return search;
     PassOverLink(findData);
     const std::string_view text(fileName);
-    const size_t slash = text.rfind('\\');
-    if (slash == std::string_view::npos || text.substr(slash + 1) != "*.*") return search;
-    const std::string_view folder = text.substr(0, slash + 1);
+    constexpr std::string_view kEveryEntry = "*.*";
     Listing listing{search, kTyped};
-    if (!walk_.Empty() && folder.size() == walk_.Path(walk_.Depth() - 1).size()) {
+    if (const std::optional<std::string_view> pattern = walk_.PatternInTop(text)) {
+        if (*pattern != kEveryEntry) return search;
         // The folder the walk said it is in, listed: its folders are checked against those
         // it is in, from where it started.
+        const std::string_view folder = text.substr(0, text.size() - kEveryEntry.size());
         listing.level = walk_.Depth() - 1;
         WalkStack<WalkedFolder>::Level& level = walk_.Top();
         if (level.startsWalk && level.kept.typedPath.empty()) {
@@ -98,7 +99,9 @@ SearchHandle Win32FileSearch::FindFirstFileA(const char* fileName, WIN32_FIND_DA
         level.kept.subfolders.clear();
         level.kept.nextSubfolder = 0;
     } else {
-        typed_ = TypedPath(folder);
+        const size_t slash = text.rfind('\\');
+        if (slash == std::string_view::npos || text.substr(slash + 1) != kEveryEntry) return search;
+        typed_ = TypedPath(text.substr(0, slash + 1));
     }
     listings_.push_back(listing);
     Check(listing, findData);
