@@ -431,7 +431,7 @@ bool PosixFileSearch::NextKept(Search& search, WIN32_FIND_DATA* findData) {
     KeptEntries::Entry kept;
     do {
         if (!search.listing->kept.Next(search.keptPlace, kept)) return false;
-    } while (!search.byMatches && !search.pattern->Matches(kept.name));
+    } while (!search.pattern->Matches(kept.name));
     Fill(kept.name, Attributes(kept.isFolder, kept.isLink), findData);
     return true;
 }
@@ -517,13 +517,10 @@ SearchHandle PosixFileSearch::FindFirstFileA(const char* fileName, WIN32_FIND_DA
     search.everything = everything;
     // The lister's search of the folder just walked: its matches were found in the read.
     search.byMatches = !everything && ofMatches && !fromKept;
+    // What was kept (the matches, or every entry) is tested against the pattern as it is
+    // handed out.
     search.inKept = fromKept;
-    if (fromKept) [[unlikely]] {
-        search.keptPlace = {};
-        // What was kept is the matches, or every entry, to be tested.
-        search.byMatches = false;
-        if (ofMatches) search.pattern = everything_;
-    }
+    if (fromKept) search.keptPlace = {};
     search.entries = listing->entries.data();
     search.next = search.entries;
     search.end = search.entries + listing->entries.size();
