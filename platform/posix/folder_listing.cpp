@@ -313,10 +313,10 @@ namespace {
     }
 }
 
-// The same, for the rare reads: a folder's rest.
-[[gnu::noinline]] bool ReadMoreRecords(FolderListing& listing, int folder, bool whole,
-                                       int& firstError) {
-    return ReadRecords(listing, folder, whole, false, firstError);
+// The same, for the rare reads: a folder's rest, whose failure only ends it.
+[[gnu::noinline]] bool ReadMoreRecords(FolderListing& listing, int folder, bool whole) {
+    int notTheFirst = 0;
+    return ReadRecords(listing, folder, whole, false, notTheFirst);
 }
 
 // What a later search may ask of the batch just read, kept apart before it gives way.
@@ -353,7 +353,7 @@ DWORD ReadFolder(FolderListing& listing, int folder, dev_t device, bool atDriveR
     FileDescriptor rest(fcntl(folder, F_DUPFD_CLOEXEC, 0));
     if (rest.get() < 0) {
         // No descriptor left for it: the folder is kept whole after all.
-        ReadMoreRecords(listing, folder, true, error);
+        ReadMoreRecords(listing, folder, true);
         return ERROR_SUCCESS;
     }
     listing.inBatches = true;
@@ -366,8 +366,7 @@ DWORD ReadFolder(FolderListing& listing, int folder, dev_t device, bool atDriveR
 bool ReadNextBatch(FolderListing& listing, int rest) {
     while (!listing.complete) {
         listing.ClearBatch();
-        int error = 0;
-        if (ReadMoreRecords(listing, rest, false, error)) listing.complete = true;
+        if (ReadMoreRecords(listing, rest, false)) listing.complete = true;
         KeepBatch(listing);
         if (listing.entries.size() != 0) return true;
     }
