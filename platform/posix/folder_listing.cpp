@@ -54,6 +54,7 @@ template <bool kMatching, bool kAtDriveRoot>
 const dirent64& AddEntries(FolderListing& listing, int folder, char* records, size_t bytes,
                            const NamePattern* pattern) {
     char* const end = records + bytes;
+    static_assert(offsetof(dirent64, d_name) >= 8, "a name has a word of room before it");
     // The system's spelling: "\" in a POSIX name is shown as "/" (a POSIX name holds no "/").
     // Rare: the records' next backslash is looked for again only once passed (their binary
     // fields hold such bytes too); none is one past the end.
@@ -101,7 +102,10 @@ const dirent64& AddEntries(FolderListing& listing, int folder, char* records, si
             }
         }
         if constexpr (kMatching) {
-            if (pattern->Matches({name, length})) listing.matches.push_back(index());
+            // The record's fixed fields lie before the name.
+            if (pattern->MatchesWithRoomBefore({name, length})) {
+                listing.matches.push_back(index());
+            }
         }
         std::construct_at(out++, FoundEntry{{name, length}, isFolder});
     }

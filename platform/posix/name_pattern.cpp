@@ -181,6 +181,7 @@ NamePattern::NamePattern(std::string_view pattern) {
                     word_.want |= std::uint64_t{c} << shift;
                     if (c >= 'a' && c <= 'z') word_.fold |= std::uint64_t{0x20} << shift;
                 }
+                if (shape_ == Shape::Suffix) suffixWordFrom_ = size;
             }
         }
     }

@@ -33,6 +33,22 @@ public:
         }
         return MatchesOutOfLine(name);
     }
+    // The same, for a name at least eight bytes into a buffer, such as one in its getdents64
+    // record after the record's fixed fields: the word before its end is read whatever the
+    // name's length, so that a short name ("." and ".." in every folder) is answered here too.
+    bool MatchesWithRoomBefore(std::string_view name) const {
+        if (suffixWordFrom_ != 0) {
+            // Each character of the ASCII suffix takes a byte of the name at least.
+            if (name.size() < suffixWordFrom_) return false;
+            std::uint64_t bytes;
+            std::memcpy(&bytes, name.data() + name.size() - 8, 8);
+            bytes &= word_.keep;
+            if ((bytes | word_.fold) == word_.want) return true;
+            if ((bytes & 0x8080808080808080ull) == 0) return false;
+            return MatchesOutOfLine(name);
+        }
+        return Matches(name);
+    }
     // The general match alone, whatever the pattern's shape: what Matches must agree with.
     bool MatchesByGlob(std::string_view name) const;
     bool MatchesEverything() const { return shape_ == Shape::Everything; }
@@ -61,6 +77,8 @@ private:
         std::uint64_t want = 0;
     };
     Word word_;
+    // A Suffix held in word_: the length of its text; else 0.
+    size_t suffixWordFrom_ = 0;
 
     Shape shape_ = Shape::General;
     // The ASCII text of a Suffix, Prefix or Literal, lower case.

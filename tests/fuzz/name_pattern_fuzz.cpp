@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -32,11 +33,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const halvory::posix::NamePattern compiled(pattern);
     for (std::string_view name : names) {
         const bool got = compiled.Matches(name);
+        // As a name in its record is asked: other bytes before it.
+        std::string inRecord(8, '\x80');
+        inRecord.append(name);
+        const bool gotInRecord =
+            compiled.MatchesWithRoomBefore(std::string_view(inRecord).substr(8));
         // The shapes' fast paths against the general match they stand in for.
-        if (got != compiled.MatchesByGlob(name)) {
-            std::fprintf(stderr, "pattern \"%.*s\" on name \"%.*s\": fast path %d, general %d\n",
+        if (got != compiled.MatchesByGlob(name) || gotInRecord != got) {
+            std::fprintf(stderr,
+                         "pattern \"%.*s\" on name \"%.*s\": fast path %d, in a record %d, "
+                         "general %d\n",
                          static_cast<int>(pattern.size()), pattern.data(),
-                         static_cast<int>(name.size()), name.data(), got, !got);
+                         static_cast<int>(name.size()), name.data(), got, gotInRecord,
+                         compiled.MatchesByGlob(name));
             std::abort();
         }
         if (got != halvory::fuzz::ReferenceMatches(pattern, name)) {

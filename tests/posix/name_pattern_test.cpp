@@ -157,6 +157,11 @@ TEST_P(FoldedMatch, FastPathAgreesWithTheGeneralMatch) {
     const FoldCase& row = GetParam();
     const posix::NamePattern pattern(row.pattern);
     EXPECT_EQ(pattern.Matches(row.name), pattern.MatchesByGlob(row.name));
+    // As a name in its record is asked: bytes of other fields before it.
+    std::string record(8, '\xFF');
+    record.append(row.name);
+    EXPECT_EQ(pattern.MatchesWithRoomBefore(std::string_view(record).substr(8)),
+              pattern.MatchesByGlob(row.name));
 }
 
 }  // namespace
