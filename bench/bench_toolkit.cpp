@@ -128,10 +128,10 @@ SearchHandle TimedFileSearch::FindFirstFileA(const char* fileName, WIN32_FIND_DA
 
 namespace halvory::bench {
 
-std::span<const FoundEntry> TimedFileSearch::FindNextEntries(SearchHandle search) {
-    if (!timed) return inner_.FindNextEntries(search);
+std::span<const FoundEntry> TimedFileSearch::FindNextEntries(SearchHandle search, bool& last) {
+    if (!timed) return inner_.FindNextEntries(search, last);
     const Clock::time_point start = Clock::now();
-    const std::span<const FoundEntry> entries = inner_.FindNextEntries(search);
+    const std::span<const FoundEntry> entries = inner_.FindNextEntries(search, last);
     if (readClock_) *readClock_ += Milliseconds(Clock::now() - start);
     return entries;
 }

@@ -195,7 +195,7 @@ public:
         return inner_.FindNextFileA(search, findData);
     }
     // Timed too: a large folder's further batches are read here.
-    std::span<const FoundEntry> FindNextEntries(SearchHandle search) override;
+    std::span<const FoundEntry> FindNextEntries(SearchHandle search, bool& last) override;
     BOOL FindClose(SearchHandle search) override { return inner_.FindClose(search); }
     void EnterFolder(std::string_view name) override { inner_.EnterFolder(name); }
     void LeaveFolder() noexcept override { inner_.LeaveFolder(); }

@@ -182,8 +182,9 @@ void SearchCore::WalkFolder(size_t pathStart, PathFrom from) {
         const WIN32_FIND_DATA& first = state_.FindData;
         collect(EntryName(first), (first.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0);
         // Only names and the folder bit are read of the rest.
+        bool last = false;
         for (std::span<const FoundEntry> part;
-             !(part = files_.FindNextEntries(state_.WalkHandle)).empty();) {
+             !last && !(part = files_.FindNextEntries(state_.WalkHandle, last)).empty();) {
             for (const FoundEntry& entry : part) collect(entry.name, entry.isFolder);
         }
         search.Close();

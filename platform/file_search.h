@@ -80,8 +80,11 @@ public:
     // all of the rest. None once none is left or for a handle that is no open search,
     // GetLastError telling which. For a caller that reads only names and the folder bit, so
     // that a search which has the entries at hand need not fill a record for each. They stay
-    // valid until the next call for the search or its close.
-    virtual std::span<const FoundEntry> FindNextEntries(SearchHandle search) {
+    // valid until the next call for the search or its close. last is set when none is left
+    // after them, so that the caller need not ask again (never by the one-by-one default, which
+    // cannot tell).
+    virtual std::span<const FoundEntry> FindNextEntries(SearchHandle search, bool& last) {
+        last = false;
         if (!FindNextFileA(search, &nextEntry_)) return {};
         next_ = {{nextEntry_.cFileName, strnlen(nextEntry_.cFileName, kEntryNameSize)},
                  (nextEntry_.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0};

@@ -556,13 +556,15 @@ BOOL PosixFileSearch::FindNextFileA(SearchHandle handle, WIN32_FIND_DATA* findDa
     return 1;
 }
 
-std::span<const FoundEntry> PosixFileSearch::FindNextEntries(SearchHandle handle) {
+std::span<const FoundEntry> PosixFileSearch::FindNextEntries(SearchHandle handle, bool& last) {
     Search* search = Find(handle);
     // A search for a pattern tests its entries one by one.
-    if (!search || !search->everything) return FileSearch::FindNextEntries(handle);
+    if (!search || !search->everything) return FileSearch::FindNextEntries(handle, last);
     if (search->next == search->end && search->rest.get() >= 0) NextBatch(*search);
     const std::span<const FoundEntry> rest(search->next, search->end);
     search->next = search->end;
+    // A folder read in batches has more while its rest is still to read.
+    last = search->rest.get() < 0;
     lastError_ = rest.empty() ? ERROR_NO_MORE_FILES : ERROR_SUCCESS;
     return rest;
 }

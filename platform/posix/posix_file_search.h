@@ -26,7 +26,7 @@ public:
     DWORD GetLogicalDrives() override;
     SearchHandle FindFirstFileA(const char* fileName, WIN32_FIND_DATA* findData) override;
     BOOL FindNextFileA(SearchHandle search, WIN32_FIND_DATA* findData) override;
-    std::span<const FoundEntry> FindNextEntries(SearchHandle search) override;
+    std::span<const FoundEntry> FindNextEntries(SearchHandle search, bool& last) override;
     BOOL FindClose(SearchHandle search) override;
     void EnterFolder(std::string_view name) override;
     void LeaveFolder() noexcept override;

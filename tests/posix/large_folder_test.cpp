@@ -186,7 +186,9 @@ TEST_F(LargeFolder, ASearchDuringTheWalkersReadsItAgain) {
         names.emplace_back(EntryName(entry));
     }
     EXPECT_EQ(Sorted(SearchAll(*files_, "C:\\big\\*.txt").names), Sorted(bigTxt_));
-    for (std::span<const FoundEntry> part; !(part = files_->FindNextEntries(walker)).empty();) {
+    bool last = false;
+    for (std::span<const FoundEntry> part;
+         !last && !(part = files_->FindNextEntries(walker, last)).empty();) {
         for (const FoundEntry& found : part) names.emplace_back(found.name);
     }
     EXPECT_TRUE(files_->FindClose(walker));

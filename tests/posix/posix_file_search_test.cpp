@@ -29,14 +29,18 @@ bool Contains(const std::vector<std::string>& names, const std::string& name) {
     return std::find(names.begin(), names.end(), name) != names.end();
 }
 
-// The rest of an open search taken in parts, after what result holds already.
+// The rest of an open search taken in parts, after what result holds already, until a part
+// is said to be the last; after it, nothing more is handed out.
 void AppendRestInParts(FileSearch& files, SearchHandle handle, SearchResult& result) {
-    for (std::span<const FoundEntry> part; !(part = files.FindNextEntries(handle)).empty();) {
+    bool last = false;
+    for (std::span<const FoundEntry> part;
+         !last && !(part = files.FindNextEntries(handle, last)).empty();) {
         for (const FoundEntry& found : part) {
             result.names.emplace_back(found.name);
             result.folders.push_back(found.isFolder);
         }
     }
+    EXPECT_TRUE(files.FindNextEntries(handle, last).empty());
 }
 
 class PosixSearch : public ::testing::Test {
@@ -243,7 +247,8 @@ TEST_F(PosixSearch, EntriesInPartsAreWhatOneByOneGives) {
             EXPECT_EQ(inParts.folders, oneByOne.folders);
             EXPECT_TRUE(files_->FindClose(handle));
             // A closed search hands out nothing more.
-            EXPECT_TRUE(files_->FindNextEntries(handle).empty());
+            bool last = false;
+            EXPECT_TRUE(files_->FindNextEntries(handle, last).empty());
             EXPECT_EQ(files_->GetLastError(), ERROR_INVALID_HANDLE);
         }
     }
