@@ -62,7 +62,7 @@ inline FolderListing& PosixFileSearch::UnusedListing() {
     return *listings_.emplace_back(std::make_unique<FolderListing>());
 }
 
-inline ListingRef PosixFileSearch::Read(FolderOpener::Opened& opened, bool atDriveRoot,
+[[gnu::always_inline]] inline ListingRef PosixFileSearch::Read(FolderOpener::Opened& opened, bool atDriveRoot,
                                         DWORD& error,
                                         const std::shared_ptr<const NamePattern>& matchWith,
                                         bool keepForLater) {
@@ -239,7 +239,7 @@ ListingRef PosixFileSearch::ReadTyped(std::string_view text, WalkedFolder& folde
     return listing;
 }
 
-ListingRef PosixFileSearch::ReadSubfolder(size_t index, DWORD& error) {
+[[gnu::always_inline]] inline ListingRef PosixFileSearch::ReadSubfolder(size_t index, DWORD& error) {
     error = ERROR_PATH_NOT_FOUND;
     // Its parent's read is done with: the walk lists a folder before it enters its subfolders.
     walk_[index - 1].kept.read.reset();
@@ -294,7 +294,7 @@ ListingRef PosixFileSearch::ReadSubfolder(size_t index, DWORD& error) {
     return listing;
 }
 
-SearchHandle PosixFileSearch::SearchEntered(std::string_view text, std::string_view pattern,
+[[gnu::always_inline]] inline SearchHandle PosixFileSearch::SearchEntered(std::string_view text, std::string_view pattern,
                                             WIN32_FIND_DATA* findData) {
     const size_t index = walk_.Depth() - 1;
     WalkedFolder& level = walk_.Top().kept;
