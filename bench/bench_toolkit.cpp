@@ -16,15 +16,7 @@ bool WriteLines(const LineStore& lines, std::FILE* out) {
     return true;
 }
 
-LRESULT NullToolkit::SendMessageA(WindowHandle window, UINT msg, WPARAM, LPARAM lParam) {
-    if (window == kListWindow && msg == LB_ADDSTRING && lParam) {
-        lines_.Append(reinterpret_cast<const char*>(lParam));
-        return lines_.Count() - 1;
-    }
-    return 0;
-}
-
-void InstrumentedToolkit::Start() {
+void Instrumentation::Start() {
     stats_ = PumpStats{};
     start_ = Clock::now();
     lastPumpStart_ = start_;
@@ -33,7 +25,7 @@ void InstrumentedToolkit::Start() {
     started_ = true;
 }
 
-void InstrumentedToolkit::EndGap(Clock::time_point now) {
+void Instrumentation::EndGap(Clock::time_point now) {
     const double gap = Milliseconds(now - lastPumpStart_);
     if (gap > stats_.maxPumpGapMs) {
         stats_.maxPumpGapMs = gap;
@@ -49,12 +41,7 @@ void InstrumentedToolkit::EndGap(Clock::time_point now) {
     gapReadMs_ = 0;
 }
 
-void InstrumentedToolkit::DoEvents() {
-    if (!PumpClock()) {
-        if (started_) ++stats_.pumps;
-        inner_.DoEvents();
-        return;
-    }
+Clock::time_point Instrumentation::BeforeTimedPump() {
     const Clock::time_point now = Clock::now();
     if (started_) {
         ++stats_.pumps;
@@ -66,43 +53,34 @@ void InstrumentedToolkit::DoEvents() {
             form_->Form_KeyDown(vbKeyEscape, 0);
         }
     }
-    inner_.DoEvents();
-    if (started_) {
-        const double spent = Milliseconds(Clock::now() - now);
-        stats_.pumpTotalMs += spent;
-        stats_.maxPumpMs = std::max(stats_.maxPumpMs, spent);
-    }
+    return now;
 }
 
-void InstrumentedToolkit::StripPrint(std::string_view line) {
-    if (started_) {
-        if (line.starts_with("Searching ")) ++stats_.foldersVisited;
-        if (line.starts_with("Find File(s): ")) {
-            stats_.summary.assign(line);
-            Report();
-        }
-        if (PumpClock()) lastStrip_.assign(line);
-    }
-    inner_.StripPrint(line);
+void Instrumentation::AfterTimedPump(Clock::time_point start) {
+    if (!started_) return;
+    const double spent = Milliseconds(Clock::now() - start);
+    stats_.pumpTotalMs += spent;
+    stats_.maxPumpMs = std::max(stats_.maxPumpMs, spent);
 }
 
-LRESULT InstrumentedToolkit::SendMessageA(WindowHandle window, UINT msg, WPARAM wParam,
-                                          LPARAM lParam) {
-    if (msg == LB_ADDSTRING && started_) {
-        ++stats_.linesAdded;
-        if (capture_ && lParam) capture_->Append(reinterpret_cast<const char*>(lParam));
+void Instrumentation::SawStripLine(std::string_view line) {
+    if (!started_) return;
+    if (line.starts_with("Searching ")) ++stats_.foldersVisited;
+    if (line.starts_with("Find File(s): ")) {
+        stats_.summary.assign(line);
+        Report();
     }
-    return inner_.SendMessageA(window, msg, wParam, lParam);
+    if (PumpClock()) lastStrip_.assign(line);
 }
 
-void InstrumentedToolkit::MsgBox(std::string_view text, UINT style, std::string_view title) {
+void Instrumentation::SawMessageBox(std::string_view text, UINT style, std::string_view title) {
     stats_.reportText.assign(text);
     stats_.reportTitle.assign(title);
     stats_.reportStyle = style;
     if (started_) Report();
 }
 
-void InstrumentedToolkit::Report() {
+void Instrumentation::Report() {
     const Clock::time_point now = Clock::now();
     stats_.reported = true;
     stats_.reportAtMs = Milliseconds(now - start_);

@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/file_search.h"
@@ -45,7 +46,13 @@ public:
     void ListClear() override { lines_.Clear(); }
     std::int64_t ListCount() override { return lines_.Count(); }
     WindowHandle ListWindow() override { return kListWindow; }
-    LRESULT SendMessageA(WindowHandle window, UINT msg, WPARAM wParam, LPARAM lParam) override;
+    LRESULT SendMessageA(WindowHandle window, UINT msg, WPARAM, LPARAM lParam) override {
+        if (window == kListWindow && msg == LB_ADDSTRING && lParam) {
+            lines_.Append(reinterpret_cast<const char*>(lParam));
+            return lines_.Count() - 1;
+        }
+        return 0;
+    }
     BOOL MoveWindow(WindowHandle, int, int, int, int, BOOL) override { return 1; }
     void SetMenuCaption(MenuCommand, std::string_view) override {}
     void SetMenuEnabled(MenuCommand, bool) override {}
@@ -98,12 +105,10 @@ struct PumpStats {
     UINT reportStyle = 0;
 };
 
-// Forwards every service to the toolkit it wraps, except the two modal ones: InputBox answers
-// with the given text and MsgBox is captured.
-class InstrumentedToolkit final : public WindowToolkit {
+// What the decorator below records of one command, and how it is told to act: the part that
+// does not depend on the toolkit it wraps.
+class Instrumentation {
 public:
-    explicit InstrumentedToolkit(WindowToolkit& inner) : inner_(inner) {}
-
     void SetAnswer(std::string answer) { answer_ = std::move(answer); }
     // Escape (Form_KeyDown(27, 0)) is pressed inside the first pump at least ms after Start.
     void StopAfter(FormEvents& form, double ms) {
@@ -122,15 +127,74 @@ public:
     const PumpStats& Stats() const { return stats_; }
     double ElapsedMs() const { return Milliseconds(Clock::now() - start_); }
 
-    void DoEvents() override;
+protected:
+    // Around the wrapped toolkit's own calls.
+    void CountPump() {
+        if (started_) ++stats_.pumps;
+    }
+    Clock::time_point BeforeTimedPump();
+    void AfterTimedPump(Clock::time_point start);
+    void SawStripLine(std::string_view line);
+    void SawLine(LPARAM text) {
+        if (!started_) return;
+        ++stats_.linesAdded;
+        if (capture_ && text) capture_->Append(reinterpret_cast<const char*>(text));
+    }
+    void SawMessageBox(std::string_view text, UINT style, std::string_view title);
+    void CountBeep() { ++stats_.beeps; }
+    const std::string& Answer() const { return answer_; }
+
+private:
+    void Report();
+    void EndGap(Clock::time_point now);
+
+    std::string answer_;
+    FormEvents* form_ = nullptr;
+    double stopAfterMs_ = -1;
+    LineStore* capture_ = nullptr;
+    Clock::time_point start_{};
+    Clock::time_point lastPumpStart_{};
+    std::string lastStrip_;
+    std::string gapStartStrip_;
+    double gapReadMs_ = 0;
+    bool started_ = false;
+    bool pumpClock_ = true;
+    PumpStats stats_;
+};
+
+// Forwards every service to the toolkit it wraps, except the two modal ones: InputBox answers
+// with the given text and MsgBox is captured. The wrapped toolkit is called by its own type,
+// so that a toolkit of no window (NullToolkit) costs a run nothing of the decorator's but its
+// counting.
+template <class Inner>
+class InstrumentedToolkit final : public WindowToolkit, public Instrumentation {
+public:
+    explicit InstrumentedToolkit(Inner& inner) : inner_(inner) {}
+
+    void DoEvents() override {
+        if (!PumpClock()) {
+            CountPump();
+            inner_.DoEvents();
+            return;
+        }
+        const Clock::time_point start = BeforeTimedPump();
+        inner_.DoEvents();
+        AfterTimedPump(start);
+    }
     void StripClear() override { inner_.StripClear(); }
-    void StripPrint(std::string_view line) override;
+    void StripPrint(std::string_view line) override {
+        SawStripLine(line);
+        inner_.StripPrint(line);
+    }
     void AnnounceStrip() override { inner_.AnnounceStrip(); }
     void FocusResults() override { inner_.FocusResults(); }
     void ListClear() override { inner_.ListClear(); }
     std::int64_t ListCount() override { return inner_.ListCount(); }
     WindowHandle ListWindow() override { return inner_.ListWindow(); }
-    LRESULT SendMessageA(WindowHandle window, UINT msg, WPARAM wParam, LPARAM lParam) override;
+    LRESULT SendMessageA(WindowHandle window, UINT msg, WPARAM wParam, LPARAM lParam) override {
+        if (msg == LB_ADDSTRING) SawLine(lParam);
+        return inner_.SendMessageA(window, msg, wParam, lParam);
+    }
     BOOL MoveWindow(WindowHandle window, int x, int y, int width, int height,
                     BOOL repaint) override {
         return inner_.MoveWindow(window, x, y, width, height, repaint);
@@ -143,11 +207,13 @@ public:
     }
     void SetMousePointer(MousePointer pointer) override { inner_.SetMousePointer(pointer); }
     std::string InputBox(std::string_view, std::string_view, std::string_view) override {
-        return answer_;
+        return Answer();
     }
-    void MsgBox(std::string_view text, UINT style, std::string_view title) override;
+    void MsgBox(std::string_view text, UINT style, std::string_view title) override {
+        SawMessageBox(text, style, title);
+    }
     void Beep() override {
-        ++stats_.beeps;
+        CountBeep();
         inner_.Beep();
     }
     void SetScaleModePixels() override { inner_.SetScaleModePixels(); }
@@ -162,22 +228,7 @@ public:
     void EndProgram() override { inner_.EndProgram(); }
 
 private:
-    void Report();
-    void EndGap(Clock::time_point now);
-
-    WindowToolkit& inner_;
-    std::string answer_;
-    FormEvents* form_ = nullptr;
-    double stopAfterMs_ = -1;
-    LineStore* capture_ = nullptr;
-    Clock::time_point start_{};
-    Clock::time_point lastPumpStart_{};
-    std::string lastStrip_;
-    std::string gapStartStrip_;
-    double gapReadMs_ = 0;
-    bool started_ = false;
-    bool pumpClock_ = true;
-    PumpStats stats_;
+    Inner& inner_;
 };
 
 // Forwards to a file search and counts the opens, which is where each folder is read; with

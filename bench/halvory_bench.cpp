@@ -160,7 +160,7 @@ long PeakRssKb() {
 double CpuMs(const timeval& t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; }
 
 // Chooses the command as the menu would, once, and measures it.
-RunFigures RunCommand(const Options& options, Form1& form, InstrumentedToolkit& instrumented,
+RunFigures RunCommand(const Options& options, Form1& form, Instrumentation& instrumented,
                       WindowToolkit& inner) {
     RunFigures figures;
     instrumented.SetAnswer(options.command == "find" ? options.pattern : options.path);

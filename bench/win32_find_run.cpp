@@ -17,13 +17,14 @@
 
 namespace {
 
+using halvory::bench::Instrumentation;
 using halvory::bench::InstrumentedToolkit;
 using halvory::bench::TimedFileSearch;
 
 // The form as the program has it, with the one command started once the window is up.
 class TimedRun final : public halvory::FormEvents {
 public:
-    TimedRun(halvory::Form1& form, InstrumentedToolkit& instrumented,
+    TimedRun(halvory::Form1& form, Instrumentation& instrumented,
              halvory::win32::Win32Toolkit& toolkit, bool minimised)
         : form_(form), instrumented_(instrumented), toolkit_(toolkit), minimised_(minimised) {}
 
@@ -68,7 +69,7 @@ private:
     HWND Main() const { return GetParent(reinterpret_cast<HWND>(toolkit_.ListWindow())); }
 
     halvory::Form1& form_;
-    InstrumentedToolkit& instrumented_;
+    Instrumentation& instrumented_;
     halvory::win32::Win32Toolkit& toolkit_;
     bool minimised_;
 };
