@@ -63,14 +63,9 @@ void Instrumentation::AfterTimedPump(Clock::time_point start) {
     stats_.maxPumpMs = std::max(stats_.maxPumpMs, spent);
 }
 
-void Instrumentation::SawStripLine(std::string_view line) {
-    if (!started_) return;
-    if (line.starts_with("Searching ")) ++stats_.foldersVisited;
-    if (line.starts_with("Find File(s): ")) {
-        stats_.summary.assign(line);
-        Report();
-    }
-    if (PumpClock()) lastStrip_.assign(line);
+void Instrumentation::SawSummary(std::string_view line) {
+    stats_.summary.assign(line);
+    Report();
 }
 
 void Instrumentation::SawMessageBox(std::string_view text, UINT style, std::string_view title) {

@@ -114,6 +114,7 @@ public:
     void StopAfter(FormEvents& form, double ms) {
         form_ = &form;
         stopAfterMs_ = ms;
+        timedPumps_ = pumpClock_ || stopAfterMs_ >= 0;
     }
     // Keeps every line added to the list, for a toolkit that cannot give them back.
     void CaptureLines(LineStore* store) { capture_ = store; }
@@ -121,8 +122,11 @@ public:
     double* ReadClock() { return &gapReadMs_; }
     // Times every pump and folder read, for the responsiveness figures. Off, a pump is only
     // counted, so that the run's wall time and instructions are the program's own.
-    void SetPumpClock(bool on) { pumpClock_ = on; }
-    bool PumpClock() const { return pumpClock_ || stopAfterMs_ >= 0; }
+    void SetPumpClock(bool on) {
+        pumpClock_ = on;
+        timedPumps_ = pumpClock_ || stopAfterMs_ >= 0;
+    }
+    bool PumpClock() const { return timedPumps_; }
     void Start();
     const PumpStats& Stats() const { return stats_; }
     double ElapsedMs() const { return Milliseconds(Clock::now() - start_); }
@@ -134,7 +138,12 @@ protected:
     }
     Clock::time_point BeforeTimedPump();
     void AfterTimedPump(Clock::time_point start);
-    void SawStripLine(std::string_view line);
+    void SawStripLine(std::string_view line) {
+        if (!started_) return;
+        if (line.starts_with("Searching ")) ++stats_.foldersVisited;
+        else if (line.starts_with("Find File(s): ")) SawSummary(line);
+        if (PumpClock()) lastStrip_.assign(line);
+    }
     void SawLine(LPARAM text) {
         if (!started_) return;
         ++stats_.linesAdded;
@@ -145,6 +154,7 @@ protected:
     const std::string& Answer() const { return answer_; }
 
 private:
+    void SawSummary(std::string_view line);
     void Report();
     void EndGap(Clock::time_point now);
 
@@ -159,6 +169,7 @@ private:
     double gapReadMs_ = 0;
     bool started_ = false;
     bool pumpClock_ = true;
+    bool timedPumps_ = true;  // the pump clock on, or a stop to press
     PumpStats stats_;
 };
 

@@ -42,10 +42,9 @@ namespace {
 // NUL is looked for from checkFrom on (before it the text is known to hold none).
 SearchHandle FindFirstAtEnd(FileSearch& files, const std::string& text, size_t offset,
                             WIN32_FIND_DATA* findData, size_t checkFrom = 0) {
-    // A byte loop: what is left to check is mostly a short pattern.
-    if (std::find(text.begin() + static_cast<std::ptrdiff_t>(std::max(checkFrom, offset)),
-                  text.end(), '\0') != text.end()) {
-        return INVALID_HANDLE_VALUE;
+    // A byte loop: what is left to check is a short pattern, or nothing.
+    for (size_t i = std::max(checkFrom, offset); i < text.size(); ++i) {
+        if (text[i] == '\0') return INVALID_HANDLE_VALUE;
     }
     return files.FindFirstFileA(text.c_str() + offset, findData);
 }

@@ -47,7 +47,7 @@ DWORD PosixFileSearch::GetLogicalDrives() {
     return drives_.Mask();
 }
 
-inline FolderListing& PosixFileSearch::UnusedListing() {
+[[gnu::always_inline]] inline FolderListing& PosixFileSearch::UnusedListing() {
     // Held by the chain's levels and the open searches only. Looked for from the one given out
     // last: a walk that goes on with the next subfolder of the same folder has let it go.
     const size_t count = listings_.size();
