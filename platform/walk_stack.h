@@ -4,7 +4,6 @@
 // is known). The names are kept in one text, so that the stack costs one path, however deep.
 #pragma once
 
-#include <algorithm>
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -50,13 +49,16 @@ public:
     // is short.
     std::optional<std::string_view> PatternInTop(std::string_view text) const {
         if (depth_ == 0) return std::nullopt;
-        const size_t pathLength = Path(depth_ - 1).size();
+        const Level& top = levels_[depth_ - 1];
+        const size_t pathLength = top.pathEnd - top.pathStart;
         if (text.size() < pathLength || (pathLength != 0 && text[pathLength - 1] != '\\')) {
             return std::nullopt;
         }
-        const std::string_view pattern = text.substr(pathLength);
-        if (std::find(pattern.begin(), pattern.end(), '\\') != pattern.end()) return std::nullopt;
-        return pattern;
+        // A byte loop: the pattern is short.
+        for (size_t i = pathLength; i < text.size(); ++i) {
+            if (text[i] == '\\') return std::nullopt;
+        }
+        return text.substr(pathLength);
     }
     // The level where the walk that the level belongs to started.
     size_t StartOf(size_t index) const {

@@ -162,7 +162,7 @@ void PosixFileSearch::ForgetUnusedListings() noexcept {
     }
 }
 
-bool PosixFileSearch::Holds(dev_t device, ino_t inode) const {
+[[gnu::always_inline]] inline bool PosixFileSearch::Holds(dev_t device, ino_t inode) const {
     // An inode whose bit none of the walk's levels has set is none of theirs.
     if (walk_.Depth() >= 2 && (walk_[walk_.Depth() - 2].kept.inodeBits & InodeBit(inode)) == 0) {
         return false;
