@@ -29,7 +29,7 @@ void LineStore::Append(std::string_view line) {
     const std::size_t needed = line.size() + 1;
     if (chunks_.empty() || chunks_.back().size - used_ < needed) AddChunk(needed);
     const auto i = static_cast<std::size_t>(count_);
-    AddIndexBlocks(i + 1);
+    if (i >= indexBlocks_.size() * kIndexBlockEntries) AddIndexBlocks(i + 1);
     char* at = chunks_.back().bytes.get() + used_;
     std::memcpy(at, line.data(), line.size());
     at[line.size()] = '\0';
