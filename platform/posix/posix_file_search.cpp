@@ -580,7 +580,7 @@ BOOL PosixFileSearch::FindClose(SearchHandle handle) {
 }
 
 
-void PosixFileSearch::Release(size_t slot) {
+[[gnu::always_inline]] inline void PosixFileSearch::Release(size_t slot) {
     Search& search = searchSlots_[slot];
     search.openGeneration = 0;
     search.listing.reset();
