@@ -35,12 +35,4 @@ void AppendFolderPart(std::string& folder, std::string_view relative) {
     }
 }
 
-std::string_view FolderPartOf(std::string_view pattern) {
-    // A byte loop: a pattern is short, and nearly always holds no backslash.
-    for (size_t i = pattern.size(); i-- > 0;) {
-        if (pattern[i] == '\\') return pattern.substr(0, i + 1);
-    }
-    return {};
-}
-
 }  // namespace halvory

@@ -2,6 +2,7 @@
 // resolves it, so that a line built from the two names the folder that was searched.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -13,7 +14,13 @@ namespace halvory {
 // in a backslash.
 void AppendFolderPart(std::string& folder, std::string_view relative);
 
-// The part of a pattern up to and including its last backslash ("" when it has none).
-std::string_view FolderPartOf(std::string_view pattern);
+// The part of a pattern up to and including its last backslash ("" when it has none). A byte
+// loop: a pattern is short, and nearly always holds no backslash.
+inline std::string_view FolderPartOf(std::string_view pattern) {
+    for (size_t i = pattern.size(); i-- > 0;) {
+        if (pattern[i] == '\\') return pattern.substr(0, i + 1);
+    }
+    return {};
+}
 
 }  // namespace halvory
