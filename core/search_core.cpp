@@ -115,17 +115,20 @@ void SearchCore::WalkFolder(const std::string& path) {
         FileSearch& files;
         ~EndOfWalk() { files.EndOfWalk(); }
     } end{files_};
-    const Truncate restore(walkText_);
-    walkText_.append(kSearching).append(path);
-    // After the outermost walk, what a deep one took is given back.
+    // After the outermost walk, what a deep one took is given back; the walk text only once
+    // nothing of a caller's is left in it.
     struct GiveBack {
         SearchCore& core;
         ~GiveBack() {
             if (core.depth_ != 0) return;
             if (core.levels_.size() > kLevelsKept) core.levels_.resize(kLevelsKept);
-            if (core.line_.capacity() > kLineKept) std::string().swap(core.line_);
+            if (core.walkText_.empty() && core.walkText_.capacity() > kTextKept) {
+                std::string().swap(core.walkText_);
+            }
         }
     } giveBack{*this};
+    const Truncate restore(walkText_);
+    walkText_.append(kSearching).append(path);
     const InFolder in(files_, path);
     WalkFolder(walkText_.size() - path.size(), PathFrom::Caller);
 }
@@ -191,18 +194,7 @@ void SearchCore::WalkFolder(size_t pathStart, PathFrom from) {
 
     if (state_.FindMode) {
         toolkit_.SendMessageA(state_.ListWindow, WM_SETREDRAW, 0, 0);
-        // One line serves every folder; a lister a pump runs meanwhile takes one of its own.
-        std::string nested;
-        std::string& line = lineInUse_ ? nested : line_;
-        const bool outer = !std::exchange(lineInUse_, true);
-        struct Release {
-            bool& inUse;
-            bool outer;
-            ~Release() {
-                if (outer) inUse = false;
-            }
-        } release{lineInUse_, outer};
-        ListMatches(pathStart, line, from);
+        ListMatches(pathStart, from);
         toolkit_.SendMessageA(state_.ListWindow, WM_VSCROLL, SB_BOTTOM, 0);
         toolkit_.SendMessageA(state_.ListWindow, WM_SETREDRAW, 1, 0);
     }
@@ -225,11 +217,10 @@ void SearchCore::WalkFolder(size_t pathStart, PathFrom from) {
 void SearchCore::ListMatches(const std::string& path) {
     const Truncate restore(walkText_);
     walkText_.append(path);
-    std::string line;
-    ListMatches(walkText_.size() - path.size(), line, PathFrom::Caller);
+    ListMatches(walkText_.size() - path.size(), PathFrom::Caller);
 }
 
-void SearchCore::ListMatches(size_t pathStart, std::string& line, PathFrom from) {
+void SearchCore::ListMatches(size_t pathStart, PathFrom from) {
     const size_t pathEnd = walkText_.size();
     // A pattern that begins with a drive named the folder the walk started on; each folder is
     // searched for what follows it.
@@ -241,21 +232,27 @@ void SearchCore::ListMatches(size_t pathStart, std::string& line, PathFrom from)
     if (state_.MatchHandle == INVALID_HANDLE_VALUE) return;
     OpenSearch search(files_, state_.MatchHandle);
 
-    // The folder that was searched: a pattern's folder part ("sub\", "..\") is resolved into
-    // the line, so that every line is the real path of its entry.
-    line.reserve(pathEnd - pathStart + MAX_PATH);
-    line.assign(walkText_, pathStart, pathEnd - pathStart);
-    // Nearly always a bare pattern, in a walked folder's path, which ends in a backslash.
+    // Each line is built in the walk text, after the folder's path: the folder that was
+    // searched, then the entry's name. Nearly always a bare pattern in a walked folder's path,
+    // which ends in a backslash: the line begins with that path. Else a pattern's folder part
+    // ("sub\", "..\") is resolved after it, so that every line is the real path of its entry.
+    const Truncate restore(walkText_);
+    size_t lineStart = pathStart;
     const std::string_view folderPart = FolderPartOf(searched);
-    if (!folderPart.empty() || !line.ends_with('\\')) AppendFolderPart(line, folderPart);
-    const size_t folderLength = line.size();
+    if (!folderPart.empty() || !walkText_.ends_with('\\')) {
+        std::string folder(walkText_, pathStart, pathEnd - pathStart);
+        AppendFolderPart(folder, folderPart);
+        lineStart = pathEnd;
+        walkText_.append(folder);
+    }
+    const size_t folderEnd = walkText_.size();
     do {
         toolkit_.DoEvents();
         if (!state_.Running) break;
-        line.resize(folderLength);
-        line.append(EntryName(state_.FindData));
+        walkText_.resize(folderEnd);
+        walkText_.append(EntryName(state_.FindData));
         toolkit_.SendMessageA(state_.ListWindow, LB_ADDSTRING, 0,
-                              reinterpret_cast<LPARAM>(line.c_str()));
+                              reinterpret_cast<LPARAM>(walkText_.c_str() + lineStart));
     } while (files_.FindNextFileA(state_.MatchHandle, &state_.FindData));
     search.Close();
 }

@@ -54,26 +54,23 @@ private:
     struct Level {
         std::string subFolders;
     };
-    // What a walk keeps for the next once it is over: the levels of an ordinary depth, and a
-    // match line of an ordinary length.
+    // What a walk keeps for the next once it is over: the levels of an ordinary depth, and
+    // the walk text's room for an ordinary path and line.
     static constexpr size_t kLevelsKept = 64;
-    static constexpr size_t kLineKept = 4096;
+    static constexpr size_t kTextKept = 4096;
     // A path the walk made itself, of names searches gave, or one a caller gave.
     enum class PathFrom { Walk, Caller };
     // The folder whose path is walkText_ from pathStart to its end, "Searching " before it.
     void WalkFolder(size_t pathStart, PathFrom from);
-    void ListMatches(size_t pathStart, std::string& line, PathFrom from);
+    void ListMatches(size_t pathStart, PathFrom from);
 
     std::vector<std::unique_ptr<Level>> levels_;
     size_t depth_ = 0;
     // "Searching " and the path of the folder being walked: a subfolder's walk adds its name,
-    // a search its pattern, and each takes them off again. A walk that a pump runs begins
-    // after the end and leaves it as it found it. Positions in it, not pointers, are kept
-    // across a pump or a deeper walk: it may move as it grows.
+    // a search its pattern, the lister each match's line, and each takes them off again. A
+    // walk that a pump runs begins after the end and leaves it as it found it. Positions in
+    // it, not pointers, are kept across a pump or a deeper walk: it may move as it grows.
     std::string walkText_;
-    // The match line the lister builds, for every folder in turn.
-    std::string line_;
-    bool lineInUse_ = false;
 };
 
 }  // namespace halvory
