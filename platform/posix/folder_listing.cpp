@@ -177,8 +177,7 @@ ino_t FolderListing::InodeOf(std::string_view name) const {
     return 0;
 }
 
-bool FolderListing::IsLink(const Entry& entry) const {
-    if (links.empty()) return false;
+bool FolderListing::IsLinkAmongLinks(const Entry& entry) const {
     const auto index = static_cast<std::uint32_t>(&entry - entries.data());
     return std::binary_search(links.begin(), links.end(), index);
 }

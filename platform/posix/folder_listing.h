@@ -114,7 +114,8 @@ public:
     // Whether its batches keep anything apart: only a read a later search may be answered from.
     bool keepsForLater = false;
 
-    bool IsLink(const Entry& entry) const;
+    // Nearly every folder has none.
+    bool IsLink(const Entry& entry) const { return !links.empty() && IsLinkAmongLinks(entry); }
     // The inode the read gives for the entry named name (0 when there is none): ".." is
     // nearly always among the first, and is the folder's parent on its file system.
     ino_t InodeOf(std::string_view name) const;
@@ -147,6 +148,7 @@ public:
     } reading;
 
 private:
+    bool IsLinkAmongLinks(const Entry& entry) const;
     friend class ListingRef;
     // ListingRefs to the listing: counted by hand, the search being single-threaded.
     mutable std::uint32_t holders_ = 0;
