@@ -131,7 +131,8 @@ void PosixFileSearch::LeaveFolder() noexcept {
             parent.levelsBelow = levels;
         }
     }
-    LetGo(top);
+    // Its descriptors are closed as its level goes.
+    held_ -= static_cast<size_t>(top.folder.get() >= 0) + static_cast<size_t>(top.below.get() >= 0);
     walk_.Pop();
 }
 
@@ -441,7 +442,7 @@ inline PosixFileSearch::Search* PosixFileSearch::Find(SearchHandle handle) {
     const auto value = static_cast<std::uint64_t>(handle);
     // Slot number 0 wraps round to a slot past the end.
     const std::size_t slot = static_cast<std::size_t>(value & 0xFFFFFFFF) - 1;
-    if (slot >= searchSlots_.size()) return nullptr;
+    if (slot >= slotCount_) return nullptr;
     Search& search = searchSlots_[slot];
     if (search.openGeneration != static_cast<std::uint32_t>(value >> 32)) return nullptr;
     return &search;
@@ -510,6 +511,7 @@ SearchHandle PosixFileSearch::FindFirstFileA(const char* fileName, WIN32_FIND_DA
     } else {
         slot = searchSlots_.size();
         searchSlots_.emplace_back();
+        slotCount_ = searchSlots_.size();
     }
     Search& search = searchSlots_[slot];
     // A search that matches everything tests no name.

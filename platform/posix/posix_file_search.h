@@ -160,6 +160,8 @@ private:
     size_t held_ = 0;
     size_t budget_ = 0;
     std::vector<Search> searchSlots_;
+    // Their number, which a handle's slot is checked against without dividing by a slot's size.
+    size_t slotCount_ = 0;
     std::vector<size_t> freeSlots_;
     struct CompiledPattern {
         std::string text;
