@@ -60,6 +60,10 @@ public:
         }
         return text.substr(pathLength);
     }
+    // The deepest level's name where the stack keeps it (as long as Name's), for a platform
+    // call that takes it in place and leaves it as it found it; the byte after it is the
+    // level's backslash.
+    char* TopNameInPlace() { return names_.data() + levels_[depth_ - 1].nameStart; }
     // The level where the walk that the level belongs to started.
     size_t StartOf(size_t index) const {
         while (!levels_[index].startsWalk) --index;

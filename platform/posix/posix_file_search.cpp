@@ -245,24 +245,23 @@ ListingRef PosixFileSearch::ReadTyped(std::string_view text, WalkedFolder& folde
     // Its parent's read is done with: the walk lists a folder before it enters its subfolders.
     walk_[index - 1].kept.read.reset();
     if (walk_[index - 1].kept.folder.get() < 0 && !Hold(index - 1)) return {};
-    // By its name in its parent: the read's own name, a NUL after it, unless it holds a
-    // backslash (shown as "/"). Rare: looked for first.
-    const std::string_view name = walk_.Name(index);
-    // A name of a read fits the entry record's name field, its NUL too.
-    std::memcpy(nativeName_.data(), name.data(), name.size());
-    nativeName_[name.size()] = '\0';
-    if (std::memchr(name.data(), '/', name.size())) [[unlikely]] {
-        SwapSeparators(std::span(nativeName_.data(), name.size()));
-    }
+    // By its name in its parent, where the walk stack keeps it: in the native spelling while
+    // it is opened (rare: a backslash of the name is shown as "/"), a NUL after it.
+    const size_t size = walk_.Name(index).size();
+    char* const name = walk_.TopNameInPlace();
+    const bool swapped = std::memchr(name, '/', size) != nullptr;
+    if (swapped) [[unlikely]] SwapSeparators(std::span(name, size));
+    name[size] = '\0';
     const WalkedFolder& parent = walk_[index - 1].kept;
-    FolderOpener::Opened opened =
-        opener_.OpenChild(parent.folder.get(), parent.device, nativeName_.data());
+    FolderOpener::Opened opened = opener_.OpenChild(parent.folder.get(), parent.device, name);
     if (opened.error == EMFILE || opened.error == ENFILE) [[unlikely]] {
         // Out of descriptors all the same (something else took them): the walk lets its
         // folders go but the parent, and tries once more.
         for (size_t i = 0; i + 1 < index; ++i) LetGo(walk_[i].kept);
-        opened = opener_.OpenChild(parent.folder.get(), parent.device, nativeName_.data());
+        opened = opener_.OpenChild(parent.folder.get(), parent.device, name);
     }
+    name[size] = '\\';
+    if (swapped) [[unlikely]] SwapSeparators(std::span(name, size));
     // A folder met again below itself: a loop of mounts, passed over as a link would be.
     if (opened.folder.get() >= 0 && opened.inode != 0 && Holds(opened.device, opened.inode)) {
         return {};

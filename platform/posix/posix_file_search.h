@@ -1,7 +1,6 @@
 // The kernel's directory search on a POSIX file system, over a table of drives.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -179,7 +178,6 @@ private:
     bool listerAsked_ = false;
     EntryReader reader_ = ReadEntries;
     std::string nativePath_;  // names in the POSIX spelling, for an open below a level
-    std::array<char, kEntryNameSize> nativeName_;  // a subfolder's name so, a NUL after it
     DWORD lastError_ = ERROR_SUCCESS;
 };
 
