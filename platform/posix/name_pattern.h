@@ -24,12 +24,9 @@ public:
         // A short fixed end of a name of eight bytes or more, compared as one word: what a
         // walk asks of nearly every name.
         if (word_.keep != 0 && name.size() >= 8) {
-            std::uint64_t bytes;
-            std::memcpy(&bytes, name.data() + (shape_ == Shape::Suffix ? name.size() - 8 : 0), 8);
-            bytes &= word_.keep;
-            if ((bytes | word_.fold) == word_.want) return true;
-            // All ASCII and different; else a character there might fold to ASCII.
-            if ((bytes & 0x8080808080808080ull) == 0) return false;
+            const Quick quick =
+                ByWord(name.data() + (shape_ == Shape::Suffix ? name.size() - 8 : 0));
+            if (quick != Quick::Ask) return quick == Quick::Yes;
         }
         return MatchesOutOfLine(name);
     }
@@ -40,11 +37,8 @@ public:
         if (suffixWordFrom_ != 0) {
             // Each character of the ASCII suffix takes a byte of the name at least.
             if (name.size() < suffixWordFrom_) return false;
-            std::uint64_t bytes;
-            std::memcpy(&bytes, name.data() + name.size() - 8, 8);
-            bytes &= word_.keep;
-            if ((bytes | word_.fold) == word_.want) return true;
-            if ((bytes & 0x8080808080808080ull) == 0) return false;
+            const Quick quick = ByWord(name.data() + name.size() - 8);
+            if (quick != Quick::Ask) return quick == Quick::Yes;
             return MatchesOutOfLine(name);
         }
         return Matches(name);
@@ -66,6 +60,15 @@ private:
     // The answer of a shape's fast path: decided, or left to the general match.
     enum class Quick { No, Yes, Ask };
     Quick QuickMatch(std::string_view name) const;
+    // The eight bytes from at against word_: Ask where they differ and one of them is not
+    // ASCII, which might fold to an ASCII character.
+    Quick ByWord(const char* at) const {
+        std::uint64_t bytes;
+        std::memcpy(&bytes, at, 8);
+        bytes &= word_.keep;
+        if ((bytes | word_.fold) == word_.want) return Quick::Yes;
+        return (bytes & 0x8080808080808080ull) == 0 ? Quick::No : Quick::Ask;
+    }
     bool MatchesOutOfLine(std::string_view name) const;
 
     // A Suffix or Prefix of at most eight bytes as a word of a little-endian machine: the

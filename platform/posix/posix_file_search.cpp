@@ -62,10 +62,9 @@ DWORD PosixFileSearch::GetLogicalDrives() {
     return *listings_.emplace_back(std::make_unique<FolderListing>());
 }
 
-[[gnu::always_inline]] inline ListingRef PosixFileSearch::Read(FolderOpener::Opened& opened, bool atDriveRoot,
-                                        DWORD& error,
-                                        const std::shared_ptr<const NamePattern>& matchWith,
-                                        bool keepForLater) {
+[[gnu::always_inline]] inline ListingRef PosixFileSearch::Read(
+    FolderOpener::Opened& opened, bool atDriveRoot, DWORD& error,
+    const std::shared_ptr<const NamePattern>& matchWith, bool keepForLater) {
     if (opened.folder.get() < 0) {
         error = ErrorFromErrno(opened.error);
         return {};
@@ -132,7 +131,7 @@ void PosixFileSearch::LeaveFolder() noexcept {
         }
     }
     // Its descriptors are closed as its level goes.
-    held_ -= static_cast<size_t>(top.folder.get() >= 0) + static_cast<size_t>(top.below.get() >= 0);
+    held_ -= HeldBy(top);
     walk_.Pop();
 }
 
@@ -143,14 +142,9 @@ void PosixFileSearch::Held(WalkedFolder& level, FileDescriptor folder) {
 }
 
 void PosixFileSearch::LetGo(WalkedFolder& level) {
-    if (level.folder.get() >= 0) {
-        level.folder = FileDescriptor();
-        --held_;
-    }
-    if (level.below.get() >= 0) {
-        level.below = FileDescriptor();
-        --held_;
-    }
+    held_ -= HeldBy(level);
+    level.folder = FileDescriptor();
+    level.below = FileDescriptor();
 }
 
 void PosixFileSearch::LetGoOfFolders() noexcept {
@@ -240,7 +234,8 @@ ListingRef PosixFileSearch::ReadTyped(std::string_view text, WalkedFolder& folde
     return listing;
 }
 
-[[gnu::always_inline]] inline ListingRef PosixFileSearch::ReadSubfolder(size_t index, DWORD& error) {
+[[gnu::always_inline]] inline ListingRef PosixFileSearch::ReadSubfolder(size_t index,
+                                                                       DWORD& error) {
     error = ERROR_PATH_NOT_FOUND;
     // Its parent's read is done with: the walk lists a folder before it enters its subfolders.
     walk_[index - 1].kept.read.reset();
@@ -294,8 +289,8 @@ ListingRef PosixFileSearch::ReadTyped(std::string_view text, WalkedFolder& folde
     return listing;
 }
 
-[[gnu::always_inline]] inline SearchHandle PosixFileSearch::SearchEntered(std::string_view text, std::string_view pattern,
-                                            WIN32_FIND_DATA* findData) {
+[[gnu::always_inline]] inline SearchHandle PosixFileSearch::SearchEntered(
+    std::string_view text, std::string_view pattern, WIN32_FIND_DATA* findData) {
     const size_t index = walk_.Depth() - 1;
     WalkedFolder& level = walk_.Top().kept;
     level.searched = true;

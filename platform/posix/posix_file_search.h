@@ -112,6 +112,11 @@ private:
     bool Hold(size_t index);
     void Held(WalkedFolder& level, FileDescriptor folder);
     void LetGo(WalkedFolder& level);
+    // How many of the walk's held descriptors the level has (its folder, the one below it).
+    static size_t HeldBy(const WalkedFolder& level) {
+        return static_cast<size_t>(level.folder.get() >= 0) +
+               static_cast<size_t>(level.below.get() >= 0);
+    }
     // Whether the folder is already one the walk is in, below the level where its walk
     // started (known by its inode), as a bind mount of a folder into itself would make it.
     bool Holds(dev_t device, ino_t inode) const;
